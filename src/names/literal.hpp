@@ -1,0 +1,35 @@
+// String escapes and declaration lines.
+//
+// SALT string literals have no backslash escapes: a control character is
+// written as a caret and the character 0x40 above it ("^M" for a carriage
+// return), a double quote and a caret are written behind a caret, and 0x1E,
+// whose caret form would read as an escaped caret, is written "^030". Bytes
+// from 0x7F up pass through unchanged.
+//
+// Declaration lines put the name in a column of `nameWidth` characters:
+//   str       Gstring1   [  80] = "Hello";
+//   int       Lint1       = -5;
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kovrin {
+
+inline constexpr int nameWidth = 11;
+
+// The escaped form of `raw`, without surrounding quotes. `raw` holds no zero
+// byte (zero bytes of stored strings are dropped when they are read).
+std::string escapeLiteral(std::string_view raw);
+
+// Appends "<indent>str       <name padded to nameWidth>[<size in 4>] = "<value>";\n".
+// `value` is already escaped.
+void strDeclaration(std::string& out, std::string_view indent, std::string_view name,
+                    int size, std::string_view value);
+
+// Appends "<indent>int       <name padded to nameWidth> = <value>;\n".
+void intDeclaration(std::string& out, std::string_view indent, std::string_view name,
+                    std::int32_t value);
+
+}  // namespace kovrin

@@ -1,0 +1,34 @@
+// Telix's own names: predefined string and integer variables (by the 1-byte
+// index of opcodes 22 and 23), built-in functions (by the 2-byte code of
+// opcode 44) and operator texts (by opcode). Numbers without an entry give a
+// fallback text of the table's prefix and the number, such as
+// "PredefString:33" or "PredefFunc:-1".
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace kovrin {
+
+struct PredefEntry {
+    std::uint16_t key;
+    const char* name;
+};
+
+// The constant tables, in ascending key order.
+std::span<const PredefEntry> predefStringTable();  // 33 entries, keys 0..32
+std::span<const PredefEntry> predefIntTable();     // 36 entries, keys 0..35
+std::span<const PredefEntry> predefFuncTable();    // 179 entries, 0x3101..0x31B4 without 0x3139
+std::span<const PredefEntry> binOpTable();         // keys 5..20
+std::span<const PredefEntry> unOpTable();          // keys 1..4
+
+// Opcode 22 selects the string variables, 23 the integer variables.
+std::string predefVariableName(int opcode, unsigned index);
+// Fallback: "PredefFunc:" and the code as a signed 16-bit number.
+std::string predefFuncName(std::uint16_t code);
+// Fallbacks "BinOp:<n>" and "UnOp:<n>".
+std::string binOpText(int opcode);
+std::string unOpText(int opcode);
+
+}  // namespace kovrin

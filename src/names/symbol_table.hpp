@@ -1,0 +1,55 @@
+// Generated names.
+//
+// A compiled script keeps no names: globals and functions are known by code
+// offset, locals by the size of local storage after their declaration,
+// parameters by position, jump targets by offset. Kovrin invents each name
+// as a fixed prefix and a number. A SymbolTable remembers the name given to
+// each key, so every later reference prints the same name; all prefixes used
+// on one table share one numbering sequence (Gint1, Gstring2, Gint3), and a
+// key keeps its first name whatever prefix a later request carries.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kovrin {
+
+inline constexpr const char* kUnknownGlobal = "??UNKNOWN_GLOBAL??";
+inline constexpr const char* kUnknownLocal = "??UNKNOWN_LOCAL??";
+
+class SymbolTable {
+public:
+    using Key = std::uint16_t;
+
+    // Index of the entry for `key` in the order of adding, or -1.
+    int find(Key key) const;
+    // On success `name` receives the stored name; otherwise it is untouched.
+    bool lookup(Key key, std::string& name) const;
+    // False, with no change, when `key` is present; else appends an entry.
+    bool add(Key key, std::string_view name);
+    void clear();
+    int size() const;
+
+private:
+    struct Entry {
+        Key key;
+        std::string name;
+    };
+    std::vector<Entry> entries_;
+    std::unordered_map<Key, int> index_;
+};
+
+// The name of `key` in `table`; a key without one is first given
+// prefix + (table size + 1).
+std::string generateName(std::string_view prefix, SymbolTable& table, SymbolTable::Key key);
+
+// `prefix` directly followed by `number` in signed decimal.
+std::string numberedName(std::string_view prefix, int number);
+
+// "fp" directly followed by `number`.
+std::string paramName(int number);
+
+}  // namespace kovrin

@@ -1,0 +1,181 @@
+#include "reader/opcode_reader.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kovrin {
+
+OpcodeReader::OpcodeReader(std::span<const std::uint8_t> code, std::ostream* console)
+    : code_(code), console_(console) {}
+
+std::size_t OpcodeReader::readCounted(std::uint8_t* buffer, std::size_t n) {
+    std::size_t got = std::min(n, code_.size() - std::min(pos_, code_.size()));
+    if (got > 0) std::memcpy(buffer, code_.data() + pos_, got);
+    pos_ += got;
+    codePos_ = static_cast<std::uint16_t>(codePos_ + got);
+    return got;
+}
+
+std::uint8_t OpcodeReader::readU8() {
+    std::uint8_t b[1] = {0};
+    readCounted(b, 1);
+    return b[0];
+}
+
+std::uint16_t OpcodeReader::readU16() {
+    std::uint8_t b[2] = {0, 0};
+    readCounted(b, 2);
+    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+}
+
+std::int16_t OpcodeReader::readI16() { return static_cast<std::int16_t>(readU16()); }
+
+std::int32_t OpcodeReader::readI32() {
+    std::uint8_t b[4] = {0, 0, 0, 0};
+    readCounted(b, 4);
+    std::uint32_t v = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    return static_cast<std::int32_t>(v);
+}
+
+void OpcodeReader::readText(std::size_t n, std::string& text) {
+    std::size_t avail = code_.size() - std::min(pos_, code_.size());
+    std::size_t got = std::min(n, avail);
+    const std::uint8_t* p = code_.data() + pos_;
+    for (std::size_t i = 0; i < got; ++i) {
+        if (p[i] != 0) text.push_back(static_cast<char>(p[i]));
+    }
+    pos_ += got;
+    codePos_ = static_cast<std::uint16_t>(codePos_ + got);
+}
+
+int OpcodeReader::peekByte() const {
+    return pos_ < code_.size() ? code_[pos_] : -1;
+}
+
+bool OpcodeReader::peekAhead(std::size_t distance, std::uint8_t* buffer, std::size_t n) const {
+    std::size_t at = pos_ + distance;
+    if (at > code_.size() || code_.size() - at < n) return false;
+    std::memcpy(buffer, code_.data() + at, n);
+    return true;
+}
+
+std::optional<Opcode> OpcodeReader::readOpcode() {
+    progressUpdate(codePos_);
+    if (pos_ >= code_.size()) return std::nullopt;
+    std::uint8_t b = code_[pos_];
+    ++pos_;
+    ++codePos_;
+    if (b == kJumpByte) return classifyJump();
+    if (b == kAmpersandByte) {
+        int next = peekByte();
+        if (next < 0) return std::nullopt;  // the '&' stays counted
+        if (next == kCondJumpByte) return op::EmptyValue;
+        if (next == kEndByte) {
+            ++pos_;
+            ++codePos_;
+            return op::EndFunction;
+        }
+        return op::Return;
+    }
+    return b;
+}
+
+// The stream stands just after the '+' byte: position P, code offset K.
+Opcode OpcodeReader::classifyJump() {
+    const std::size_t P = pos_;
+    const std::uint16_t K = codePos_;
+    std::uint8_t operand[2];
+    if (!peekAhead(0, operand, 2)) return op::Goto;
+    const std::uint16_t T = static_cast<std::uint16_t>(operand[0] | (operand[1] << 8));
+
+    if (T > K) {
+        // The byte at code offset T lies T - K bytes after P.
+        const std::size_t targetPos = P + static_cast<std::size_t>(T - K);
+        if (targetPos < code_.size()) {
+            if (code_[targetPos] == kEndByte) {
+                // A jump onto the end of the function is a return; the whole
+                // jump, '+' included, stays for the return statement to eat.
+                pos_ = P - 1;
+                --codePos_;
+                return op::Return;
+            }
+            if (reachesLoopTest(targetPos)) {
+                readU16();
+                lastJumpTarget_ = T;
+                return op::Continue;
+            }
+        }
+    }
+
+    const std::uint16_t U = static_cast<std::uint16_t>(T - 3);
+    if (U > K) {
+        std::uint8_t at[1];
+        if (peekAhead(static_cast<std::size_t>(U - K), at, 1) && at[0] == kDoTestByte) {
+            readU16();
+            lastJumpTarget_ = T;
+            return op::Break;
+        }
+    }
+    return op::Goto;
+}
+
+// Does the code from `at` on run through expression instructions straight
+// into a do/while test? Each position the scan passes through is remembered
+// with the answer, since a scan from there would end the same way.
+bool OpcodeReader::reachesLoopTest(std::size_t at) {
+    if (loopTestMemo_.size() != code_.size()) loopTestMemo_.assign(code_.size(), 0);
+    scanTrail_.clear();
+    std::uint8_t answer = 2;
+    std::size_t cur = at;
+    while (true) {
+        if (loopTestMemo_[cur] != 0) {
+            answer = loopTestMemo_[cur];
+            break;
+        }
+        scanTrail_.push_back(cur);
+        const std::uint8_t v = code_[cur];
+        if (v == kDoTestByte) {
+            answer = 1;
+            break;
+        }
+        const OpcodeInfo& info = opcodeInfo(v);
+        if (!info.expression) break;
+        std::size_t next = cur + 1;
+        switch (info.operand) {
+        case Operand::None: break;
+        case Operand::U8: next += 1; break;
+        case Operand::U16:
+        case Operand::I16:
+        case Operand::Target: next += 2; break;
+        case Operand::I32: next += 4; break;
+        case Operand::Text8:
+        case Operand::Text16:
+            next = next < code_.size() ? next + 1 + code_[next] + 1 : code_.size();
+            break;
+        }
+        if (next >= code_.size()) break;
+        cur = next;
+    }
+    for (std::size_t p : scanTrail_) loopTestMemo_[p] = answer;
+    return answer == 1;
+}
+
+void OpcodeReader::progressStart(std::uint16_t total) {
+    progressTotal_ = total;
+    progressShown_ = -1;
+    progressUpdate(0);
+}
+
+void OpcodeReader::progressUpdate(std::uint16_t position) {
+    std::int32_t percent = 100;  // an empty code area counts as read
+    if (progressTotal_ != 0) {
+        percent = static_cast<std::int32_t>(static_cast<std::uint32_t>(position) * 100u /
+                                            static_cast<std::uint32_t>(progressTotal_));
+    }
+    if (percent > progressShown_) {
+        progressShown_ = percent;
+        if (console_ != nullptr) *console_ << '\r' << percent << "%\r";
+    }
+}
+
+}  // namespace kovrin

@@ -1,0 +1,95 @@
+// OpcodeReader: the one reader through which every byte of a script's code
+// area is taken.
+//
+// It holds the code area (the bytes after the 12-byte header) in memory and
+// delivers it as opcodes and operands. `codePos` counts the bytes consumed by
+// counted reads, in unsigned 16-bit arithmetic, and is at once the code
+// offset of the next unread byte: between two reads it always equals the
+// read position modulo 65,536. Look-aheads (the jump classification, peeks)
+// never touch it.
+//
+// A '+' jump is classified by what lies at its target: onto an end of
+// function it is a return (257, left unread for the return statement to
+// consume), onto an expression that runs straight into a do/while test a
+// continue (259), just past a do/while test a break (260); otherwise it is
+// delivered as 43 with its operand unread.
+//
+// Nothing is ever read outside the code area. A counted read that meets the
+// end takes each missing byte of a number as zero and counts only the bytes
+// it got.
+//
+// The reader also shows progress: "\r<percent>%\r" on the console whenever
+// the whole-number percentage of the code area read grows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "reader/opcodes.hpp"
+
+namespace kovrin {
+
+class OpcodeReader {
+public:
+    // `code` must outlive the reader. `console` receives the progress figure;
+    // nullptr shows none.
+    OpcodeReader(std::span<const std::uint8_t> code, std::ostream* console);
+
+    std::uint16_t codePos() const { return codePos_; }
+    // Read position in the code area; equals codePos() modulo 65,536.
+    std::size_t position() const { return pos_; }
+    bool atEnd() const { return pos_ >= code_.size(); }
+
+    // The next opcode, or nullopt at the end of the input.
+    std::optional<Opcode> readOpcode();
+
+    // Target of the last '+' jump that was delivered as 259 or 260.
+    std::uint16_t lastJumpTarget() const { return lastJumpTarget_; }
+
+    // Counted reads. Up to `n` bytes are consumed and counted; the number
+    // actually read is returned.
+    std::size_t readCounted(std::uint8_t* buffer, std::size_t n);
+    // Counted little-endian numbers; missing bytes at the end read as zero.
+    std::uint8_t readU8();
+    std::uint16_t readU16();
+    std::int16_t readI16();
+    std::int32_t readI32();
+    // A counted run of `n` bytes appended to `text` with the zero bytes left
+    // out; stops early at the end of the input.
+    void readText(std::size_t n, std::string& text);
+
+    // The next byte without consuming it; -1 at the end.
+    int peekByte() const;
+    // Copies the `n` bytes `distance` bytes after the read position; false
+    // (copying nothing) when they are not all there.
+    bool peekAhead(std::size_t distance, std::uint8_t* buffer, std::size_t n) const;
+
+    void progressStart(std::uint16_t total);
+    void progressUpdate(std::uint16_t position);
+
+private:
+    Opcode classifyJump();
+    bool reachesLoopTest(std::size_t at);
+
+    std::span<const std::uint8_t> code_;
+    std::size_t pos_ = 0;
+    std::uint16_t codePos_ = 0;
+    std::uint16_t lastJumpTarget_ = 0;
+
+    std::ostream* console_;
+    std::uint16_t progressTotal_ = 0;
+    std::int32_t progressShown_ = -1;
+
+    // Answers of the continue scan by start position (0 unknown, 1 yes,
+    // 2 no): every position a scan passes through has the scan's answer, so
+    // each byte is scanned at most once however many jumps land on it.
+    std::vector<std::uint8_t> loopTestMemo_;
+    std::vector<std::size_t> scanTrail_;
+};
+
+}  // namespace kovrin

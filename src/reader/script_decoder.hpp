@@ -1,0 +1,26 @@
+// decodeScript: one compiled script in, one SALT source file out.
+//
+// Every output begins with a 16-line header comment naming the input. Then
+// the 12-byte header is checked; a file that is not a compiled script is not
+// read any further. The code area is then walked record by record: global
+// declarations become declaration lines, every function body is rebuilt by
+// the body decoder. Progress and errors go to `console`.
+//
+// The result is 0 when the whole script was decoded and 1 when it was not a
+// compiled script or decoding stopped at something it could not read. What
+// was written before a failure stays in the output.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string_view>
+
+namespace kovrin {
+
+// The comment block that begins every generated source file.
+void writeHeaderComment(std::string_view inputName, std::ostream& out);
+
+int decodeScript(std::istream& in, std::ostream& out, std::string_view inputName,
+                 std::string_view outputName, std::ostream& console);
+
+}  // namespace kovrin

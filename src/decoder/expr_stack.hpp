@@ -6,6 +6,11 @@
 // what decides whether it is wrapped in "( ... )" as an operand. The flag is
 // kept with the text so that the decision never needs a scan.
 //
+// Texts grow at both ends: an operator wraps its operands and puts its own
+// text between them, so each combination extends the longer operand in place
+// and copies only the shorter one. Long chains of operators therefore cost
+// time in proportion to their text, not to its square.
+//
 // Popping an empty stack yields the empty text: damaged code that combines
 // more values than it pushed still produces text.
 #pragma once
@@ -24,15 +29,33 @@ inline constexpr std::string_view kArgsMarker = "*FUNCSTART*";
 // True when `text` holds one of the operator characters.
 bool hasOperatorChar(std::string_view text);
 
-struct ExprText {
-    std::string text;
-    bool compound = false;  // holds an operator character
-    bool marker = false;    // the argument marker
+class ExprText {
+public:
+    ExprText() = default;
+    // A text whose flag is found by looking at its characters.
+    static ExprText plain(std::string text);
+    // A text whose flag the caller knows.
+    static ExprText combined(std::string text, bool compound);
+    static ExprText argsMarker();
 
-    static ExprText plain(std::string text) {
-        bool c = hasOperatorChar(text);
-        return ExprText{std::move(text), c, false};
+    std::string_view view() const {
+        return std::string_view(buffer_).substr(start_);
     }
+    std::size_t size() const { return buffer_.size() - start_; }
+    bool compound() const { return compound_; }
+    bool isMarker() const { return marker_; }
+    void setCompound(bool compound) { compound_ = compound; }
+
+    void append(std::string_view text) { buffer_.append(text); }
+    void prepend(std::string_view text);
+    // The text as an operand: wrapped in "( " and " )" when compound.
+    void wrapIfCompound();
+
+private:
+    std::string buffer_;     // the text is buffer_[start_ ...]
+    std::size_t start_ = 0;  // room in front of the text for prepending
+    bool compound_ = false;
+    bool marker_ = false;
 };
 
 class ExprStack {

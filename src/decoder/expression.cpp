@@ -10,55 +10,64 @@ namespace kovrin {
 
 namespace {
 
-void appendOperand(std::string& out, const ExprText& operand) {
-    if (operand.compound) {
-        out += "( ";
-        out += operand.text;
-        out += " )";
-    } else {
-        out += operand.text;
-    }
-}
-
+// "L op R", each operand wrapped when compound. The longer operand is
+// extended in place; only the shorter one is copied.
 void binary(Opcode opcode, ExprStack& stack) {
     ExprText right = stack.pop();
     ExprText left = stack.pop();
     const std::string opText = binOpText(opcode);
-    std::string text;
-    text.reserve(left.text.size() + right.text.size() + opText.size() + 10);
-    appendOperand(text, left);
-    text += ' ';
-    text += opText;
-    text += ' ';
-    appendOperand(text, right);
-    stack.push(ExprText{std::move(text), true, false});
+    if (left.size() >= right.size()) {
+        left.wrapIfCompound();
+        left.append(" ");
+        left.append(opText);
+        left.append(right.compound() ? " ( " : " ");
+        left.append(right.view());
+        if (right.compound()) left.append(" )");
+        left.setCompound(true);
+        stack.push(std::move(left));
+    } else {
+        right.wrapIfCompound();
+        right.prepend(" ");
+        right.prepend(opText);
+        right.prepend(left.compound() ? " ) " : " ");
+        right.prepend(left.view());
+        if (left.compound()) right.prepend("( ");
+        right.setCompound(true);
+        stack.push(std::move(right));
+    }
 }
 
 void unary(Opcode opcode, ExprStack& stack) {
     ExprText operand = stack.pop();
-    std::string text = unOpText(opcode);
     if (opcode == op::Increment || opcode == op::Decrement) {
-        text += operand.text;  // prefix form, never wrapped
+        operand.prepend(unOpText(opcode));  // prefix form, never wrapped
     } else {
-        text += ' ';
-        appendOperand(text, operand);
+        operand.wrapIfCompound();
+        operand.prepend(" ");
+        operand.prepend(unOpText(opcode));
     }
-    stack.push(ExprText{std::move(text), true, false});
+    operand.setCompound(true);
+    stack.push(std::move(operand));
 }
 
 // 21 takes its target from the top, 56 from below the value; both are
-// written target first.
+// written "target = value".
 void assignment(Opcode opcode, ExprStack& stack) {
     ExprText top = stack.pop();
     ExprText below = stack.pop();
     ExprText& target = opcode == op::Assign ? top : below;
     ExprText& value = opcode == op::Assign ? below : top;
-    std::string text;
-    text.reserve(target.text.size() + value.text.size() + 3);
-    text += target.text;
-    text += " = ";
-    text += value.text;
-    stack.push(ExprText{std::move(text), true, false});
+    if (target.size() >= value.size()) {
+        target.append(" = ");
+        target.append(value.view());
+        target.setCompound(true);
+        stack.push(std::move(target));
+    } else {
+        value.prepend(" = ");
+        value.prepend(target.view());
+        value.setCompound(true);
+        stack.push(std::move(value));
+    }
 }
 
 // The arguments stand in the order they come off the stack: the one pushed
@@ -70,15 +79,15 @@ void call(std::string name, ExprStack& stack) {
     int count = 0;
     while (!stack.isEmpty()) {
         ExprText arg = stack.pop();
-        if (arg.marker) break;
+        if (arg.isMarker()) break;
         text += count == 0 ? " " : ", ";
-        text += arg.text;
-        compound = compound || arg.compound;
+        text += arg.view();
+        compound = compound || arg.compound();
         ++count;
     }
     if (count > 0) text += ' ';
     text += ')';
-    stack.push(ExprText{std::move(text), compound, false});
+    stack.push(ExprText::combined(std::move(text), compound));
 }
 
 }  // namespace
@@ -136,12 +145,12 @@ void decodeExpression(Opcode opcode, const DecodeContext& context, ExprStack& st
         stack.pushPlain(std::to_string(reader.readU8()));
         break;
     case op::EmptyValue:
-        stack.push(ExprText{});
+        stack.push(ExprText());
         break;
     case op::NoEffect:
         break;
     case op::ArgsStart:
-        stack.push(ExprText{std::string(kArgsMarker), true, true});
+        stack.push(ExprText::argsMarker());
         break;
     case op::CallBuiltin:
         call(predefFuncName(reader.readU16()), stack);

@@ -14,7 +14,7 @@
 
 namespace kovrin {
 
-void FunctionDecoder::strLocal(std::string& blockText) {
+void FunctionDecoder::strLocal() {
     OpcodeReader& reader = context_->reader;
     const int size = reader.readU8();
     std::string value;
@@ -22,17 +22,17 @@ void FunctionDecoder::strLocal(std::string& blockText) {
     state_.localsSize = static_cast<std::int16_t>(state_.localsSize + size + 3);
     const std::string name =
         generateName("Lstring", state_.localNames, static_cast<std::uint16_t>(state_.localsSize));
-    strDeclaration(blockText, state_.indent, name, size, escapeLiteral(value));
+    strDeclaration(state_.pending, state_.indent, name, size, escapeLiteral(value));
     state_.outLine += 1;
 }
 
-void FunctionDecoder::intLocal(std::string& blockText) {
+void FunctionDecoder::intLocal() {
     OpcodeReader& reader = context_->reader;
     const std::int32_t value = reader.readI32();
     state_.localsSize = static_cast<std::int16_t>(state_.localsSize + 5);
     const std::string name =
         generateName("Lint", state_.localNames, static_cast<std::uint16_t>(state_.localsSize));
-    intDeclaration(blockText, state_.indent, name, value);
+    intDeclaration(state_.pending, state_.indent, name, value);
     state_.outLine += 1;
 }
 

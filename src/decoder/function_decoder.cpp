@@ -1,5 +1,7 @@
 #include "decoder/function_decoder.hpp"
 
+#include <algorithm>
+
 #include "decoder/expression.hpp"
 #include "names/format.hpp"
 
@@ -10,15 +12,34 @@ int FunctionDecoder::decodeFunctionBody(const DecodeContext& context, Opcode fir
     context_ = &context;
     const auto start = static_cast<std::uint16_t>(codePos - consumed);
     state_.reset(start);
-    std::string bodyText;
-    const int result = decodeBlock(firstOp, 0xFFFF, 0, bodyText, start);
+    const int result = decodeBlock(firstOp, 0xFFFF, 0, 0, start);
     context_ = nullptr;
     return result;
 }
 
-void FunctionDecoder::flush(std::string& blockText) {
-    state_.body += blockText;
-    blockText.clear();
+// Moves the pending text from `from` on into the body, with the keywords of
+// the blocks that ended in it put in front of their heads.
+void FunctionDecoder::flush(std::size_t from) {
+    std::string& pending = state_.pending;
+    auto& slots = state_.keywordSlots;
+    auto inRange = std::stable_partition(slots.begin(), slots.end(),
+                                         [from](const auto& slot) { return slot.first < from; });
+    std::sort(inRange, slots.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t at = from;
+    for (auto it = inRange; it != slots.end(); ++it) {
+        state_.body.append(pending, at, it->first - at);
+        state_.body += it->second;
+        at = it->first;
+    }
+    state_.body.append(pending, at, std::string::npos);
+    pending.resize(from);
+    slots.erase(inRange, slots.end());
+}
+
+void FunctionDecoder::discardPending() {
+    state_.pending.clear();
+    state_.keywordSlots.clear();
 }
 
 void FunctionDecoder::recordInsertion(std::uint16_t offset, std::string text) {
@@ -28,23 +49,30 @@ void FunctionDecoder::recordInsertion(std::uint16_t offset, std::string text) {
 void FunctionDecoder::recordDoRange(int first, int end) { state_.doRanges.emplace_back(first, end); }
 
 // Ends the function with a failure. At the outermost level the function is
-// written out here, with the block's text when `keepText` says so; nested
-// levels hand their text up to the level that opened them.
-int FunctionDecoder::fail(int depth, std::string& blockText, bool keepText) {
+// written out here, with the text of the instruction when `keepText` says
+// so; nested levels hand their text up to the level that opened them.
+int FunctionDecoder::fail(int depth, bool keepText) {
     if (depth == 0) {
-        if (keepText) flush(blockText);
+        if (keepText) {
+            flush(0);
+        } else {
+            discardPending();
+        }
         writeFunctionText();
     }
     return 1;
 }
 
+// The text of a block is the pending text from `blockBegin` on: a nested
+// block writes behind the head of the statement that opened it, and when it
+// ends, "if" or "while" is noted for the place in front of that head.
 int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t endOffset, int depth,
-                                 std::string& blockText, std::uint16_t blockStart) {
+                                 std::size_t blockBegin, std::uint16_t blockStart) {
     OpcodeReader& reader = context_->reader;
     if (depth > kMaxDepth) {
-        blockText += "Nesting too deep\n";
+        state_.pending += "Nesting too deep\n";
         state_.outLine += 1;
-        return fail(depth, blockText, true);
+        return fail(depth, true);
     }
 
     // The caller has indented in for the block; the statement that opened it
@@ -61,6 +89,7 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
     bool declPending = false;
     bool loopBody = false;
 
+    std::string& blockText = state_.pending;
     std::optional<Opcode> next = firstOp;
     while (next) {
         const Opcode op = *next;
@@ -83,23 +112,26 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
                 ExprText statement = stack.pop();
                 stack.clear();
                 blockText += state_.indent;
-                blockText += statement.text;
+                blockText += statement.view();
                 blockText += ";\n";
                 state_.outLine += 1;
                 stmtStart = reader.codePos();
                 break;
             }
             case op::Return:
-                returnStatement(blockText, stack);
+                returnStatement(stack);
                 break;
             case op::Continue:
             case op::Break:
-                loopExit(reader.lastJumpTarget(), op, blockText);
+                loopExit(reader.lastJumpTarget(), op);
                 break;
             case op::EndFunction:
+                // Only this block's text is written: a function end inside a
+                // nested block leaves the blocks around it unfinished.
                 blockText += "}\n\n";
                 state_.outLine += 2;
-                flush(blockText);
+                flush(blockBegin);
+                discardPending();
                 writeFunctionText();
                 state_.functionEnded = true;
                 return 0;
@@ -115,21 +147,21 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
                 break;
             }
             case op::CondJump:
-                result = conditionalJump(depth, blockText, stmtStart, stack);
+                result = conditionalJump(depth, stmtStart, stack);
                 break;
             case op::DoWhileTest:
-                result = doWhileTest(depth, blockText, stack);
+                result = doWhileTest(depth, stack);
                 break;
             case op::Goto:
-                result = jump(depth, blockText);
+                result = jump(depth);
                 break;
             case op::LocalStr:
-                strLocal(blockText);
+                strLocal();
                 stmtStart = reader.codePos();
                 declPending = true;
                 break;
             case op::LocalInt:
-                intLocal(blockText);
+                intLocal();
                 stmtStart = reader.codePos();
                 declPending = true;
                 break;
@@ -140,12 +172,12 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
             default:
                 formatAppend(blockText, "Unknown tag %04X\n", static_cast<unsigned>(op));
                 state_.outLine += 1;
-                return fail(depth, blockText, true);
+                return fail(depth, true);
             }
         }
         if (result >= 0) return result;
 
-        afterInstruction(depth, blockText);
+        afterInstruction(depth);
         if (!(reader.codePos() < endOffset)) break;
         next = reader.readOpcode();
     }
@@ -155,14 +187,14 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
         writeFunctionText();
         return 0;
     }
-    std::string head = outerIndent;
-    head += loopBody ? "while" : "if";
-    blockText.insert(0, head);
+    outerIndent += loopBody ? "while" : "if";
+    state_.keywordSlots.emplace_back(blockBegin, std::move(outerIndent));
     return 0;
 }
 
-void FunctionDecoder::returnStatement(std::string& blockText, ExprStack& stack) {
+void FunctionDecoder::returnStatement(ExprStack& stack) {
     OpcodeReader& reader = context_->reader;
+    std::string& blockText = state_.pending;
     // The jump that carries out the return belongs to the statement.
     if (reader.peekByte() == kJumpByte) {
         std::uint8_t skipped[3];
@@ -172,7 +204,7 @@ void FunctionDecoder::returnStatement(std::string& blockText, ExprStack& stack) 
     blockText += "return";
     if (!stack.isEmpty()) {
         blockText += "( ";
-        blockText += stack.pop().text;
+        blockText += stack.pop().view();
         blockText += " )";
     }
     blockText += ";\n";
@@ -182,7 +214,8 @@ void FunctionDecoder::returnStatement(std::string& blockText, ExprStack& stack) 
 // A jump out of a loop or to its condition: within a while loop whose body is
 // being decoded it is written as that loop's break or continue; otherwise as
 // the reader classified it for the do/while loop it lies in.
-void FunctionDecoder::loopExit(std::uint16_t target, Opcode classified, std::string& blockText) {
+void FunctionDecoder::loopExit(std::uint16_t target, Opcode classified) {
+    std::string& blockText = state_.pending;
     const int* start = state_.loopStarts.lookup(target);
     const int* end = state_.loopEnds.lookup(target);
     bool isContinue = classified == op::Continue;
@@ -196,8 +229,9 @@ void FunctionDecoder::loopExit(std::uint16_t target, Opcode classified, std::str
     state_.outLine += 1;
 }
 
-int FunctionDecoder::jump(int depth, std::string& blockText) {
+int FunctionDecoder::jump(int depth) {
     OpcodeReader& reader = context_->reader;
+    std::string& blockText = state_.pending;
     const std::uint16_t target = reader.readU16();
     const int* start = state_.loopStarts.lookup(target);
     const int* end = state_.loopEnds.lookup(target);
@@ -213,7 +247,7 @@ int FunctionDecoder::jump(int depth, std::string& blockText) {
             const bool backward = target < reader.codePos();
             // A backward target that no instruction starts at has no line
             // to put its label in front of.
-            if (backward && !state_.lineAt.has(target)) return fail(depth, blockText, false);
+            if (backward && !state_.lineAt.has(target)) return fail(depth, false);
             state_.labelCounter += 1;
             std::string name = numberedName("Label", state_.labelCounter);
             if (backward) recordInsertion(target, name + ":\n");
@@ -229,11 +263,12 @@ int FunctionDecoder::jump(int depth, std::string& blockText) {
     return -1;
 }
 
-int FunctionDecoder::doWhileTest(int depth, std::string& blockText, ExprStack& stack) {
+int FunctionDecoder::doWhileTest(int depth, ExprStack& stack) {
     OpcodeReader& reader = context_->reader;
+    std::string& blockText = state_.pending;
     const std::uint16_t target = reader.readU16();
     const int* firstLine = state_.lineAt.lookup(target);
-    if (stack.isEmpty() || firstLine == nullptr) return fail(depth, blockText, false);
+    if (stack.isEmpty() || firstLine == nullptr) return fail(depth, false);
 
     std::string doText;
     formatTo(doText, "\n%sdo\n%s{\n", state_.indent.c_str(), state_.indent.c_str());
@@ -242,15 +277,15 @@ int FunctionDecoder::doWhileTest(int depth, std::string& blockText, ExprStack& s
     const ExprText condition = stack.pop();
     blockText += state_.indent;
     blockText += "} while ( ";
-    blockText += condition.text;
+    blockText += condition.view();
     blockText += " );\n\n";
     state_.outLine += 2;
     return -1;
 }
 
-int FunctionDecoder::conditionalJump(int depth, std::string& blockText, std::uint16_t& stmtStart,
-                                     ExprStack& stack) {
+int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprStack& stack) {
     OpcodeReader& reader = context_->reader;
+    std::string& blockText = state_.pending;
     blockText += '\n';  // a blank line before every if and while
     state_.outLine += 1;
     const std::uint16_t target = reader.readU16();
@@ -269,16 +304,16 @@ int FunctionDecoder::conditionalJump(int depth, std::string& blockText, std::uin
 
     const bool nonEmpty = reader.codePos() < target;
     if (nonEmpty) state_.pendingBraces.add(target) += 1;
-    if (stack.isEmpty()) return fail(depth, blockText, false);
+    if (stack.isEmpty()) return fail(depth, false);
 
+    // The head of the statement; its keyword is known when the block ends.
     const ExprText condition = stack.pop();
-    std::string head;
-    head.reserve(condition.text.size() + state_.indent.size() + 8);
-    head += " ( ";
-    head += condition.text;
-    head += " )\n";
-    head += state_.indent;
-    head += "{\n";
+    const std::size_t headBegin = blockText.size();
+    blockText += " ( ";
+    blockText += condition.view();
+    blockText += " )\n";
+    blockText += state_.indent;
+    blockText += "{\n";
     state_.outLine += 2;
 
     if (nonEmpty) {
@@ -286,8 +321,8 @@ int FunctionDecoder::conditionalJump(int depth, std::string& blockText, std::uin
         // A forward goto to the block's first instruction: its label goes
         // right after the opening brace.
         if (const std::string* label = state_.labels.lookup(blockStart)) {
-            head += *label;
-            head += ":\n";
+            blockText += *label;
+            blockText += ":\n";
             state_.outLine += 1;
             state_.labels.remove(blockStart);
         }
@@ -298,19 +333,16 @@ int FunctionDecoder::conditionalJump(int depth, std::string& blockText, std::uin
             state_.loopStarts.add(stmtStart) += 1;
             state_.loopEnds.add(target) += 1;
         }
-        const int result = decodeBlock(first, target, depth + 1, head, blockStart);
+        const int result = decodeBlock(first, target, depth + 1, headBegin, blockStart);
         if (state_.functionEnded) return 0;
         if (isLoop) {
             if ((state_.loopStarts.add(stmtStart) -= 1) <= 0) state_.loopStarts.remove(stmtStart);
             if ((state_.loopEnds.add(target) -= 1) <= 0) state_.loopEnds.remove(target);
         }
-        blockText += head;
-        if (result != 0) return fail(depth, blockText, true);
+        if (result != 0) return fail(depth, true);
     } else {
         // An empty block is always an if with an empty body.
-        blockText += state_.indent;
-        blockText += "if";
-        blockText += head;
+        blockText.insert(headBegin, state_.indent + "if");
         blockText += state_.indent;
         blockText += "}\n";
         state_.outLine += 1;
@@ -319,8 +351,9 @@ int FunctionDecoder::conditionalJump(int depth, std::string& blockText, std::uin
     return -1;
 }
 
-void FunctionDecoder::afterInstruction(int depth, std::string& blockText) {
+void FunctionDecoder::afterInstruction(int depth) {
     const std::uint16_t here = context_->reader.codePos();
+    std::string& blockText = state_.pending;
     state_.instrStart = here;
 
     if (int* braces = state_.pendingBraces.lookup(here)) {
@@ -356,7 +389,7 @@ void FunctionDecoder::afterInstruction(int depth, std::string& blockText) {
         state_.labels.remove(here);
     }
 
-    if (depth == 0 && !blockText.empty()) flush(blockText);
+    if (depth == 0 && !blockText.empty()) flush(0);
     if (!state_.lineAt.has(here)) state_.lineAt.store(here, state_.outLine);
 }
 

@@ -38,27 +38,27 @@ public:
 
 private:
     int decodeBlock(std::optional<Opcode> firstOp, std::uint16_t endOffset, int depth,
-                    std::string& blockText, std::uint16_t blockStart);
+                    std::size_t blockBegin, std::uint16_t blockStart);
 
     // Statement handlers. They return -1 to go on with the next instruction,
     // or the result with which decodeBlock returns at once.
-    int conditionalJump(int depth, std::string& blockText, std::uint16_t& stmtStart,
-                        ExprStack& stack);
-    int doWhileTest(int depth, std::string& blockText, ExprStack& stack);
-    int jump(int depth, std::string& blockText);
-    void loopExit(std::uint16_t target, Opcode classified, std::string& blockText);
-    void returnStatement(std::string& blockText, ExprStack& stack);
-    void afterInstruction(int depth, std::string& blockText);
-    int fail(int depth, std::string& blockText, bool keepText);
+    int conditionalJump(int depth, std::uint16_t& stmtStart, ExprStack& stack);
+    int doWhileTest(int depth, ExprStack& stack);
+    int jump(int depth);
+    void loopExit(std::uint16_t target, Opcode classified);
+    void returnStatement(ExprStack& stack);
+    void afterInstruction(int depth);
+    int fail(int depth, bool keepText);
 
     // Frame: local declarations and local and parameter references.
-    void strLocal(std::string& blockText);
-    void intLocal(std::string& blockText);
+    void strLocal();
+    void intLocal();
     void localReference(Opcode opcode, ExprStack& stack);
 
     void recordInsertion(std::uint16_t offset, std::string text);
     void recordDoRange(int first, int end);
-    void flush(std::string& blockText);
+    void flush(std::size_t from);
+    void discardPending();
     void indentIn() { state_.indent += "  "; }
     void indentOut() {
         if (state_.indent.size() >= 2) state_.indent.resize(state_.indent.size() - 2);

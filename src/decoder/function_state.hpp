@@ -43,6 +43,12 @@ struct FunctionState {
     std::vector<std::pair<int, int>> doRanges;                      // [first, end) lines
 
     std::string body;                // the finished lines of the function
+    // Text of the statements still open; it moves into `body` when the
+    // outermost statement is complete. A block's keyword ("if" or "while",
+    // with the indentation of its statement) is known only when the block
+    // ends and is kept apart, with the place it goes in front of.
+    std::string pending;
+    std::vector<std::pair<std::size_t, std::string>> keywordSlots;
     bool functionEnded = false;      // the end of the function was met inside a block
 
     void reset(std::uint16_t startOffset) {
@@ -63,6 +69,8 @@ struct FunctionState {
         insertions.clear();
         doRanges.clear();
         body.clear();
+        pending.clear();
+        keywordSlots.clear();
         functionEnded = false;
         lineAt.store(startOffset, 0);
     }

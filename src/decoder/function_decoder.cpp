@@ -270,8 +270,11 @@ int FunctionDecoder::doWhileTest(int depth, ExprStack& stack) {
     const int* firstLine = state_.lineAt.lookup(target);
     if (stack.isEmpty() || firstLine == nullptr) return fail(depth, false);
 
-    std::string doText;
-    formatTo(doText, "\n%sdo\n%s{\n", state_.indent.c_str(), state_.indent.c_str());
+    std::string doText = "\n";
+    doText += state_.indent;
+    doText += "do\n";
+    doText += state_.indent;
+    doText += "{\n";
     recordDoRange(*firstLine, state_.outLine);
     recordInsertion(target, std::move(doText));
     const ExprText condition = stack.pop();

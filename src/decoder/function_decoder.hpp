@@ -59,9 +59,9 @@ private:
     void recordDoRange(int first, int end);
     void flush(std::size_t from);
     void discardPending();
-    void indentIn() { state_.indent += "  "; }
+    void indentIn() { state_.indent = indentMark(++state_.indentLevel); }
     void indentOut() {
-        if (state_.indent.size() >= 2) state_.indent.resize(state_.indent.size() - 2);
+        if (state_.indentLevel > 0) state_.indent = indentMark(--state_.indentLevel);
     }
 
     // Writes the header and the buffered body with its insertions.

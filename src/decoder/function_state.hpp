@@ -9,7 +9,8 @@
 // bodies, and applies them when the function is written out. Lines are
 // identified by index: `outLine` grows by one for every line feed that any
 // text of the function receives, and `lineAt` maps the code offset of an
-// instruction to the index of the first line produced for it.
+// instruction to the index of the first line produced for it. All of these
+// texts hold their indentation as marks (indent_mark.hpp), not as spaces.
 #pragma once
 
 #include <cstdint>
@@ -17,13 +18,16 @@
 #include <utility>
 #include <vector>
 
+#include "decoder/indent_mark.hpp"
 #include "names/symbol_table.hpp"
+#include "support/offset_map.hpp"
 #include "support/offset_table.hpp"
 
 namespace kovrin {
 
 struct FunctionState {
-    std::string indent;              // two spaces per level; a body starts at one level
+    int indentLevel = 1;             // two spaces per level; a body starts at one level
+    std::string indent;              // the mark of indentLevel (indent_mark.hpp)
     int outLine = 0;                 // index of the next body line
     std::uint16_t instrStart = 0;    // offset of the instruction decoded next
     bool elsePending = false;        // a forward jump's "else" is still to be written
@@ -33,11 +37,14 @@ struct FunctionState {
     std::vector<std::string> paramNames;
     std::vector<std::string> paramTypes;  // "int", "str", or "" while untyped
 
-    OffsetTable<int> pendingBraces;  // closing braces to write at an offset
-    OffsetTable<int> lineAt;         // first body line of the instruction at an offset
+    // Tables met at every instruction, at offsets in any order: constant
+    // time each.
+    OffsetMap<int> pendingBraces;    // closing braces to write at an offset
+    OffsetMap<int> lineAt;           // first body line of the instruction at an offset
+    OffsetMap<std::string> labels;   // label names by jump target
+    // Only the loops whose bodies are being decoded: a few entries.
     OffsetTable<int> loopStarts;     // while loops being decoded: condition offsets
     OffsetTable<int> loopEnds;       // ... and the offsets just past them
-    OffsetTable<std::string> labels; // label names by jump target
 
     std::vector<std::pair<std::uint16_t, std::string>> insertions;  // in recording order
     std::vector<std::pair<int, int>> doRanges;                      // [first, end) lines
@@ -52,7 +59,8 @@ struct FunctionState {
     bool functionEnded = false;      // the end of the function was met inside a block
 
     void reset(std::uint16_t startOffset) {
-        indent = "  ";
+        indentLevel = 1;
+        indent = indentMark(indentLevel);
         outLine = 0;
         instrStart = startOffset;
         elsePending = false;

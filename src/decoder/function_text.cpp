@@ -3,10 +3,15 @@
 // recorded for later placement (do lines, labels of backward gotos) put in
 // front of their lines and do/while bodies indented one level deeper. Runs
 // of blank lines are written as one.
+//
+// The text is written out in pieces as it is made: indentation marks become
+// spaces only here, and a deeply nested function can be far larger written
+// out than it is buffered.
 #include <algorithm>
 #include <string_view>
 
 #include "decoder/function_decoder.hpp"
+#include "decoder/indent_mark.hpp"
 
 namespace kovrin {
 
@@ -14,17 +19,21 @@ namespace {
 
 class FunctionWriter {
 public:
-    explicit FunctionWriter(std::string& out) : out_(out) {}
+    explicit FunctionWriter(std::ostream& out) : out_(out) {}
+    ~FunctionWriter() { drain(); }
+
+    void raw(std::string_view text) { text_ += text; }
 
     void line(std::string_view text, int levels) {
         if (text.size() > 1) appendLevels(levels);
         if (text.size() == 1) {
-            if (!blankWritten_) out_ += text;
+            if (!blankWritten_) text_ += text;
             blankWritten_ = true;
         } else {
-            out_ += text;
+            appendText(text);
             blankWritten_ = false;
         }
+        drainIfLarge();
     }
 
     // An inserted text, line by line, with `levels` extra levels; a label
@@ -36,22 +45,41 @@ public:
             text = feed == std::string_view::npos ? std::string_view() : text.substr(feed + 1);
             if (!part.empty()) {
                 if (part.back() != ':') appendLevels(levels);
-                out_ += part;
-                out_ += '\n';
+                appendText(part);
+                text_ += '\n';
                 blankWritten_ = false;
             } else {
-                if (!blankWritten_) out_ += '\n';
+                if (!blankWritten_) text_ += '\n';
                 blankWritten_ = true;
             }
         }
+        drainIfLarge();
     }
 
 private:
+    static constexpr std::size_t kPiece = 1 << 16;
+
     void appendLevels(int levels) {
-        for (int i = 0; i < levels; ++i) out_ += "  ";
+        if (levels > 0) text_.append(2 * static_cast<std::size_t>(levels), ' ');
     }
 
-    std::string& out_;
+    // A buffered text with its indentation mark spelt out.
+    void appendText(std::string_view text) {
+        appendLevels(takeIndentMark(text));
+        text_ += text;
+    }
+
+    void drainIfLarge() {
+        if (text_.size() >= kPiece) drain();
+    }
+
+    void drain() {
+        out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+        text_.clear();
+    }
+
+    std::ostream& out_;
+    std::string text_;
     bool blankWritten_ = false;
 };
 
@@ -59,32 +87,25 @@ private:
 
 void FunctionDecoder::writeFunctionText() {
     FunctionState& s = state_;
-    std::string text;
-    text.reserve(s.body.size() + s.body.size() / 4 + 64);
+    FunctionWriter writer(context_->out);
 
-    text += context_->functionName;
-    text += '(';
+    std::string header(context_->functionName);
+    header += '(';
     for (std::size_t i = 0; i < s.paramNames.size(); ++i) {
-        text += i == 0 ? " " : ", ";
-        text += s.paramTypes[i].empty() ? "int" : s.paramTypes[i];
-        text += ' ';
-        text += s.paramNames[i];
+        header += i == 0 ? " " : ", ";
+        header += s.paramTypes[i].empty() ? "int" : s.paramTypes[i];
+        header += ' ';
+        header += s.paramNames[i];
     }
-    if (!s.paramNames.empty()) text += ' ';
-    text += ")\n{\n";
+    if (!s.paramNames.empty()) header += ' ';
+    header += ")\n{\n";
+    writer.raw(header);
 
-    // Split the body into lines; a line keeps its line feed.
-    std::vector<std::string_view> lines;
-    {
-        std::string_view rest = s.body;
-        while (!rest.empty()) {
-            const std::size_t feed = rest.find('\n');
-            const std::size_t len = feed == std::string_view::npos ? rest.size() : feed + 1;
-            lines.push_back(rest.substr(0, len));
-            rest.remove_prefix(len);
-        }
-    }
-    const int lineCount = static_cast<int>(lines.size());
+    // Lines of the body; a line keeps its line feed, and a last piece
+    // without one is a line too.
+    const std::string_view body = s.body;
+    int lineCount = static_cast<int>(std::count(body.begin(), body.end(), '\n'));
+    if (!body.empty() && body.back() != '\n') ++lineCount;
 
     // depth[i]: the number of do/while bodies that line i lies in.
     std::vector<int> depth(static_cast<std::size_t>(lineCount) + 1, 0);
@@ -109,17 +130,19 @@ void FunctionDecoder::writeFunctionText() {
     std::stable_sort(placed.begin(), placed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 
-    FunctionWriter writer(text);
     std::size_t next = 0;
+    std::string_view rest = body;
     for (int i = 0; i < lineCount; ++i) {
+        const std::size_t feed = rest.find('\n');
+        const std::size_t len = feed == std::string_view::npos ? rest.size() : feed + 1;
+        const std::string_view line = rest.substr(0, len);
+        rest.remove_prefix(len);
         const int levels = depth[static_cast<std::size_t>(i)];
         for (; next < placed.size() && placed[next].first == i; ++next) {
             writer.insertion(s.insertions[placed[next].second].second, levels - 1);
         }
-        writer.line(lines[static_cast<std::size_t>(i)], levels);
+        writer.line(line, levels);
     }
-
-    context_->out.write(text.data(), static_cast<std::streamsize>(text.size()));
     s.body.clear();
 }
 

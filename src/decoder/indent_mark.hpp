@@ -1,0 +1,50 @@
+// Indentation inside a function's buffered text.
+//
+// A function's body is held in memory until its header can be written, and
+// its lines can stand at any depth: blocks nest up to a thousand levels, and
+// braces that damaged code leaves open raise the indentation for good. Two
+// spaces per level in the buffer would let a small input fill memory with
+// spaces, so the buffered text holds a short mark in their place, at the
+// start of the line: a zero byte (which no decoded text contains, since zero
+// bytes of strings are dropped) and the level in five bytes of seven bits
+// each, every one with its top bit set, so that no byte of a mark can be
+// taken for a line feed or for the start of another mark. Level 0 has an
+// empty mark, so a line holds a mark exactly when it would hold spaces. The
+// marks are turned into spaces when the function is written out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kovrin {
+
+inline constexpr char kIndentMark = '\0';
+inline constexpr std::size_t kIndentMarkSize = 6;
+
+// The mark for `level` levels: empty for 0.
+inline std::string indentMark(int level) {
+    std::string mark;
+    if (level <= 0) return mark;
+    const auto value = static_cast<std::uint32_t>(level);
+    mark.push_back(kIndentMark);
+    for (int shift = 0; shift < 35; shift += 7) {
+        mark.push_back(static_cast<char>(0x80 | ((value >> shift) & 0x7F)));
+    }
+    return mark;
+}
+
+// Takes a mark off the front of `text` and returns its level; 0, with
+// `text` untouched, when it does not begin with one.
+inline int takeIndentMark(std::string_view& text) {
+    if (text.size() < kIndentMarkSize || text[0] != kIndentMark) return 0;
+    std::uint32_t value = 0;
+    for (std::size_t i = kIndentMarkSize - 1; i >= 1; --i) {
+        value = (value << 7) | (static_cast<unsigned char>(text[i]) & 0x7F);
+    }
+    text.remove_prefix(kIndentMarkSize);
+    return static_cast<int>(value);
+}
+
+}  // namespace kovrin

@@ -1,0 +1,437 @@
+#include "limits/script_generators.hpp"
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "reader/opcodes.hpp"
+#include "support/code_builder.hpp"
+
+namespace kovrin::test {
+
+namespace {
+
+// A script's worth of realistic code, laid out the way the SALT compiler
+// lays out each construct:
+//   if (c) A            c; 42 E; A; E:
+//   if (c) A else B     c; 42 L; A; 40 E; L: B; E:
+//   while (c) A         0; S: c; 42 E; A; 40 S; E:   (break: 43 E, continue: 43 S)
+//   do A while (c);     T: A; c; 41 T                  (break: 43 past the 41)
+//   return v;           v; 43 onto the 'B' of the function's end
+class RealisticWriter {
+public:
+    RealisticWriter(std::size_t codeBytes, std::uint32_t seed) : budget_(codeBytes), rng_(seed) {}
+
+    Bytes build() {
+        // Globals first, a few more between the functions.
+        for (int i = 0; i < 6; ++i) global();
+        while (b_.size() + 600 < budget_) {
+            if (pick(4) == 0) global();
+            function(false);
+        }
+        function(true);
+        ScriptHeader header;
+        header.codeSize = b_.offset();
+        header.mainOffset = b_.offsetOf("main");
+        return b_.script(header);
+    }
+
+private:
+    struct Local {
+        std::int16_t key;
+        bool isStr;
+    };
+    struct Loop {
+        std::string breakLabel;     // jump target of a break
+        std::string continueLabel;  // jump target of a continue
+        int breakDelta = 0;
+    };
+
+    unsigned pick(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(rng_); }
+
+    std::string fresh(const char* stem) {
+        std::string name = stem;
+        name += std::to_string(++labelCount_);
+        return name;
+    }
+
+    std::string text(unsigned maxLength) {
+        static const char kChars[] =
+            "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,:;-_=\"^\r\n\t";
+        std::string s(pick(maxLength + 1), ' ');
+        for (char& c : s) c = kChars[pick(sizeof kChars - 1)];
+        return s;
+    }
+
+    void global() {
+        globals_.push_back(b_.offset());
+        switch (pick(3)) {
+        case 0: b_.op(op::GlobalInt).i32(static_cast<std::int32_t>(pick(100000)) - 500); break;
+        case 1: {
+            const std::string value = text(30);
+            b_.op(op::GlobalStr8).sized8(static_cast<unsigned>(value.size() + pick(40)), value);
+            break;
+        }
+        default: {
+            const std::string value = text(40);
+            b_.op(op::GlobalStr16).sized16(static_cast<std::uint16_t>(300 + pick(200)), value);
+            break;
+        }
+        }
+    }
+
+    void function(bool isMain) {
+        locals_.clear();
+        loops_.clear();
+        localsSize_ = 0;
+        params_ = isMain ? 0 : pick(4);
+        endLabel_ = fresh("end");
+        if (isMain) b_.label("main");
+        const std::uint16_t start = b_.offset();
+        functionStarts_.push_back(start);
+
+        // A function record must begin with an instruction of the
+        // function-start set: a declaration or an expression.
+        const unsigned declarations = pick(4);
+        for (unsigned i = 0; i < declarations; ++i) declaration();
+        if (declarations == 0) expressionStatement();
+        const unsigned statements = 6 + pick(14);
+        for (unsigned i = 0; i < statements; ++i) statement(0);
+        if (!isMain && pick(2) == 0) {
+            expression(2);
+            returnJump();
+        }
+        b_.label(endLabel_).endFunction();
+    }
+
+    void declaration() {
+        if (pick(2) == 0) {
+            const std::string value = text(12);
+            const unsigned size = static_cast<unsigned>(value.size() + pick(60));
+            b_.op(op::LocalStr).sized8(size, value);
+            localsSize_ = static_cast<std::int16_t>(localsSize_ + size + 3);
+            locals_.push_back(Local{localsSize_, true});
+        } else {
+            b_.op(op::LocalInt).i32(static_cast<std::int32_t>(pick(1000)));
+            localsSize_ = static_cast<std::int16_t>(localsSize_ + 5);
+            locals_.push_back(Local{localsSize_, false});
+        }
+    }
+
+    // A variable that can be assigned to.
+    void variable() {
+        if (!locals_.empty() && pick(3) != 0) {
+            const Local& l = locals_[pick(static_cast<unsigned>(locals_.size()))];
+            b_.op(l.isStr ? op::LocalStrRef : op::LocalIntRef).i16(static_cast<std::int16_t>(-l.key));
+        } else if (params_ > 0 && pick(2) == 0) {
+            b_.op(pick(3) == 0 ? op::LocalStrRef : op::LocalIntRef)
+                .i16(static_cast<std::int16_t>(pick(params_)));
+        } else {
+            b_.op(op::GlobalRef).u16(globals_[pick(static_cast<unsigned>(globals_.size()))]);
+        }
+    }
+
+    void leaf() {
+        switch (pick(8)) {
+        case 0: b_.op(op::Int8Lit).u8(pick(256)); break;
+        case 1: b_.op(op::Int16Lit).i16(static_cast<std::int16_t>(pick(60000) - 30000)); break;
+        case 2: b_.op(op::Int32Lit).i32(static_cast<std::int32_t>(pick(2000000))); break;
+        case 3: b_.op(op::StringLit).str8(text(24)); break;
+        case 4: b_.op(pick(2) == 0 ? op::PredefStr : op::PredefInt).u8(pick(33)); break;
+        default: variable(); break;
+        }
+    }
+
+    void call(int depth) {
+        b_.op(op::ArgsStart);
+        const unsigned args = pick(4);
+        for (unsigned i = 0; i < args; ++i) expression(depth - 1);
+        if (functionStarts_.empty() || pick(3) != 0) {
+            b_.op(op::CallBuiltin).u16(static_cast<std::uint16_t>(0x3101 + pick(0xB4)));
+        } else {
+            b_.op(op::CallScript)
+                .u16(functionStarts_[pick(static_cast<unsigned>(functionStarts_.size()))]);
+        }
+    }
+
+    void expression(int depth) {
+        if (depth <= 0) return leaf();
+        switch (pick(6)) {
+        case 0:
+        case 1:
+            expression(depth - 1);
+            expression(depth - 1);
+            b_.op(op::FirstBinary + pick(16));
+            break;
+        case 2:
+            expression(depth - 1);
+            b_.op(1 + pick(4));
+            break;
+        case 3: call(depth); break;
+        default: leaf(); break;
+        }
+    }
+
+    void condition() {
+        expression(1);
+        expression(1);
+        b_.op(10 + pick(6));  // a comparison
+    }
+
+    void expressionStatement() {
+        switch (pick(3)) {
+        case 0:  // an assignment, either way round
+            if (pick(2) == 0) {
+                expression(2);
+                variable();
+                b_.op(op::Assign);
+            } else {
+                variable();
+                expression(2);
+                b_.op(op::AssignSwapped);
+            }
+            break;
+        case 1: call(3); break;
+        default: expression(3); break;
+        }
+        b_.op(op::ExprStatement);
+    }
+
+    void returnJump() { b_.op(op::Goto).ref(endLabel_, 1); }
+
+    void block(int depth) {
+        const unsigned statements = 1 + pick(depth < 2 ? 4 : 2);
+        for (unsigned i = 0; i < statements; ++i) statement(depth + 1);
+    }
+
+    void statement(int depth) {
+        const unsigned kind = depth >= 4 ? 0 : pick(12);
+        switch (kind) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+            expressionStatement();
+            break;
+        case 4:
+        case 5: {  // if, with an else part half of the time
+            const std::string skip = fresh("skip");
+            condition();
+            b_.jump(op::CondJump, skip);
+            block(depth);
+            if (pick(2) == 0) {
+                const std::string done = fresh("done");
+                b_.jump(op::Jump, done).label(skip);
+                block(depth);
+                b_.label(done);
+            } else {
+                b_.label(skip);
+            }
+            break;
+        }
+        case 6:
+        case 7: {  // while
+            const std::string top = fresh("top");
+            const std::string out = fresh("out");
+            b_.op(op::StatementStart).label(top);
+            condition();
+            b_.jump(op::CondJump, out);
+            loops_.push_back(Loop{out, top, 0});
+            block(depth);
+            loops_.pop_back();
+            b_.jump(op::Jump, top).label(out);
+            break;
+        }
+        case 8: {  // do/while
+            const std::string body = fresh("body");
+            const std::string test = fresh("test");
+            b_.op(op::StatementStart).label(body);
+            loops_.push_back(Loop{body, test, 3});
+            const std::string after = fresh("after");
+            loops_.back().breakLabel = after;
+            block(depth);
+            loops_.pop_back();
+            b_.label(test);
+            condition();
+            b_.jump(op::DoWhileTest, body).label(after);
+            b_.op(op::StatementStart);
+            break;
+        }
+        case 9:  // break or continue in a loop, else a plain statement
+            if (!loops_.empty()) {
+                const Loop& loop = loops_.back();
+                b_.op(op::Goto).ref(pick(2) == 0 ? loop.breakLabel : loop.continueLabel);
+                break;
+            }
+            expressionStatement();
+            break;
+        case 10:  // return, now and then
+            if (pick(3) == 0) {
+                if (pick(2) == 0) expression(1);
+                returnJump();
+                break;
+            }
+            expressionStatement();
+            break;
+        default: expressionStatement(); break;
+        }
+    }
+
+    CodeBuilder b_;
+    std::size_t budget_;
+    std::mt19937 rng_;
+    int labelCount_ = 0;
+    std::vector<std::uint16_t> globals_;
+    std::vector<std::uint16_t> functionStarts_;
+    std::vector<Local> locals_;
+    std::vector<Loop> loops_;
+    std::int16_t localsSize_ = 0;
+    unsigned params_ = 0;
+    std::string endLabel_;
+};
+
+// A label name: a letter and a number.
+std::string numbered(char stem, int i) {
+    std::string name(1, stem);
+    name += std::to_string(i);
+    return name;
+}
+
+Bytes mainOnly(const CodeBuilder& b) {
+    ScriptHeader header;
+    header.codeSize = b.offset();
+    header.mainOffset = 0;
+    return b.script(header);
+}
+
+}  // namespace
+
+Bytes realisticScript(std::size_t codeBytes, std::uint32_t seed) {
+    return RealisticWriter(std::min<std::size_t>(codeBytes, 65000), seed).build();
+}
+
+Bytes chainedOperators(int operators, bool rightToLeft) {
+    CodeBuilder b;
+    b.op(op::Int8Lit).u8(1);
+    if (rightToLeft) {
+        for (int i = 0; i < operators; ++i) b.op(op::Int8Lit).u8(static_cast<unsigned>(i % 200));
+        for (int i = 0; i < operators; ++i) b.op(op::FirstBinary + static_cast<unsigned>(i % 16));
+    } else {
+        for (int i = 0; i < operators; ++i) {
+            b.op(op::Int8Lit).u8(static_cast<unsigned>(i % 200));
+            b.op(op::FirstBinary + static_cast<unsigned>(i % 16));
+        }
+    }
+    b.op(op::ExprStatement).endFunction();
+    return mainOnly(b);
+}
+
+Bytes callWithArguments(int arguments, bool strings) {
+    CodeBuilder b;
+    b.op(op::ArgsStart);
+    for (int i = 0; i < arguments; ++i) {
+        if (strings) {
+            b.op(op::StringLit).str8("");
+        } else {
+            b.op(op::Int8Lit).u8(static_cast<unsigned>(i % 256));
+        }
+    }
+    b.op(op::CallBuiltin).u16(0x3159).op(op::ExprStatement).endFunction();
+    return mainOnly(b);
+}
+
+Bytes backwardGotos(int count) {
+    CodeBuilder b;
+    for (int i = 0; i < count; ++i) {
+        b.label(numbered('s', i)).op(op::Int8Lit).u8(static_cast<unsigned>(i % 256));
+        b.op(op::ExprStatement);
+    }
+    for (int i = count - 1; i >= 0; --i) b.jump(op::Goto, numbered('s', i));
+    b.endFunction();
+    return mainOnly(b);
+}
+
+Bytes nestedDoWhile(int depth) {
+    CodeBuilder b;
+    for (int i = 0; i < depth; ++i) {
+        b.label(numbered('d', i)).op(op::Int8Lit).u8(static_cast<unsigned>(i % 256));
+        b.op(op::ExprStatement);
+    }
+    for (int i = depth - 1; i >= 0; --i) {
+        b.op(op::Int8Lit).u8(1).jump(op::DoWhileTest, numbered('d', i));
+    }
+    b.endFunction();
+    return mainOnly(b);
+}
+
+Bytes stringLiteralRun(std::size_t codeBytes) {
+    CodeBuilder b;
+    std::string value(255, ' ');
+    for (std::size_t i = 0; i < value.size(); ++i) value[i] = static_cast<char>(1 + i);
+    while (b.size() + 260 + 2 <= codeBytes) {
+        b.op(op::StringLit).sized8(255, value).op(op::ExprStatement);
+    }
+    b.endFunction();
+    return mainOnly(b);
+}
+
+Bytes forwardJumpsIntoOperatorRun(int jumps, int operators, bool spread) {
+    CodeBuilder b;
+    for (int i = 0; i < jumps; ++i) {
+        const int at = spread ? (jumps - 1 - i) % operators : 0;
+        b.op(op::Goto).ref("run", at + 2);
+    }
+    b.label("run").op(op::Int8Lit).u8(1);
+    for (int i = 0; i < operators; ++i) b.op(op::FirstBinary + static_cast<unsigned>(i % 16));
+    b.op(op::ExprStatement).endFunction();
+    return mainOnly(b);
+}
+
+Bytes nestedIfs(int depth) {
+    CodeBuilder b;
+    for (int i = 0; i < depth; ++i) {
+        b.op(op::Int8Lit).u8(static_cast<unsigned>(i % 256)).jump(op::CondJump, numbered('e', i));
+    }
+    b.op(op::Int8Lit).u8(7).op(op::ExprStatement);
+    for (int i = depth - 1; i >= 0; --i) b.label(numbered('e', i));
+    b.endFunction();
+    return mainOnly(b);
+}
+
+Bytes oneLongFunction(std::size_t codeBytes, int depth) {
+    CodeBuilder b;
+    std::vector<std::uint8_t> code;
+    for (int i = 0; i < depth; ++i) b.op(op::Int8Lit).u8(1).op(op::CondJump).u16(0xFFFE);
+    std::size_t n = 0;
+    while (b.size() + 8 < codeBytes) {
+        const std::uint16_t at = b.offset();
+        if (at >= 0xFFF0) {
+            // Bring the next literal to 0xFFFC, so that its five bytes end
+            // past the wrap and the code offset never equals 0xFFFE or 0xFFFF.
+            b.fill(0xFFFC - at, op::StatementStart);
+            b.op(op::Int32Lit).i32(static_cast<std::int32_t>(n)).op(op::ExprStatement);
+        } else {
+            b.op(op::Int8Lit).u8(static_cast<unsigned>(n % 256)).op(op::ExprStatement);
+        }
+        ++n;
+    }
+    b.endFunction();
+    ScriptHeader header;
+    header.codeSize = static_cast<std::uint16_t>(std::min<std::size_t>(b.size(), 0xFFFF));
+    header.mainOffset = 0;
+    return b.script(header);
+}
+
+Bytes randomScript(std::size_t codeBytes, std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes code(codeBytes);
+    for (auto& byte : code) byte = static_cast<std::uint8_t>(rng());
+    ScriptHeader header;
+    header.codeSize = static_cast<std::uint16_t>(std::min<std::size_t>(codeBytes, 0xFFFF));
+    header.mainOffset = static_cast<std::uint16_t>(rng());
+    Bytes file = headerBytes(header);
+    file.insert(file.end(), code.begin(), code.end());
+    return file;
+}
+
+}  // namespace kovrin::test

@@ -1,0 +1,64 @@
+// Compiled scripts made to order: a realistic script of any size, and the
+// hostile shapes that stress one part of the decoder each. The limit tests,
+// the benchmarks and the fuzzer's seed corpus all take their inputs from
+// here, so that a figure in the benchmarks and a defined result in the tests
+// speak of the same bytes.
+//
+// Every function returns a whole file (12-byte header and code area) with
+// codeSize covering the code area (clipped to 65,535) and mainOffset at the
+// function called main. The realistic script is reproducible from its seed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace kovrin::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Globals and many functions with parameters, locals, nested if/else, while
+// loops with break and continue, do/while loops, calls of built-ins and of
+// other functions, string literals and returns, about `codeBytes` bytes of
+// code in all (at most 65,000).
+Bytes realisticScript(std::size_t codeBytes, std::uint32_t seed);
+
+// main() holding one statement 1 + 1 + ... with `operators` operators,
+// combined left to right, or right to left when `rightToLeft` is set.
+Bytes chainedOperators(int operators, bool rightToLeft);
+
+// main() holding one call of prints with `arguments` arguments: integer
+// literals, or string literals when `strings` is set.
+Bytes callWithArguments(int arguments, bool strings);
+
+// main() with `count` statements followed by `count` gotos, each back to a
+// different statement, the last statement first.
+Bytes backwardGotos(int count);
+
+// main() with `depth` do/while loops nested one inside the other, each body
+// beginning with a statement of its own.
+Bytes nestedDoWhile(int depth);
+
+// main() holding string-literal statements of 255 characters (every byte
+// value from 1 up, so that escapes are exercised) filling `codeBytes`.
+Bytes stringLiteralRun(std::size_t codeBytes);
+
+// main() with `jumps` forward gotos whose targets lie in one run of
+// `operators` one-byte operators behind them: all on the run's first byte
+// when `spread` is clear, else spread over the run in descending order.
+Bytes forwardJumpsIntoOperatorRun(int jumps, int operators, bool spread);
+
+// main() with `depth` if statements nested one inside the other around one
+// statement.
+Bytes nestedIfs(int depth);
+
+// One function of `codeBytes` bytes (far more than 65,536 allowed): plain
+// statements, with a five-byte literal across every place where the 16-bit
+// code offset would otherwise reach 0xFFFF, so that the body never ends
+// there. `depth` if statements, all ending at 0xFFFE, enclose the rest.
+Bytes oneLongFunction(std::size_t codeBytes, int depth);
+
+// A valid header followed by `codeBytes` random bytes.
+Bytes randomScript(std::size_t codeBytes, std::uint32_t seed);
+
+}  // namespace kovrin::test

@@ -23,7 +23,8 @@ std::span<const PredefEntry> predefFuncTable();    // 179 entries, 0x3101..0x31B
 std::span<const PredefEntry> binOpTable();         // keys 5..20
 std::span<const PredefEntry> unOpTable();          // keys 1..4
 
-// Opcode 22 selects the string variables, 23 the integer variables.
+// Opcode 22 selects the string variables, 23 the integer variables (the
+// decoder passes no other opcode; any other is taken as 23).
 std::string predefVariableName(int opcode, unsigned index);
 // Fallback: "PredefFunc:" and the code as a signed 16-bit number.
 std::string predefFuncName(std::uint16_t code);

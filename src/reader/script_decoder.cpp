@@ -3,6 +3,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "decoder/decode_context.hpp"
+#include "decoder/function_decoder.hpp"
+#include "names/format.hpp"
+#include "names/literal.hpp"
+#include "names/symbol_table.hpp"
+#include "reader/opcode_reader.hpp"
+#include "reader/record_tags.hpp"
 #include "reader/slc_header.hpp"
 #include "support/display_path.hpp"
 #include "support/ruled_line.hpp"
@@ -44,7 +51,75 @@ int decodeScript(std::istream& in, std::ostream& out, std::string_view inputName
         console << " Not a valid .SLC file.\n";
         return 1;
     }
-    // The record walk follows here.
+
+    // Only a compiled script is read beyond its header.
+    std::vector<std::uint8_t> code;
+    {
+        char chunk[65536];
+        while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+            code.insert(code.end(), chunk, chunk + in.gcount());
+        }
+    }
+    return decodeRecords(header, code, out, console);
+}
+
+int decodeRecords(const SlcHeader& header, std::span<const std::uint8_t> code, std::ostream& out,
+                  std::ostream& console) {
+    OpcodeReader reader(code, &console);
+    SymbolTable globalNames;
+    SymbolTable functionNames;
+    FunctionDecoder functionDecoder;
+    std::uint16_t recordStart = 0;
+    std::string line;
+
+    reader.progressStart(header.codeSize);
+    while (reader.codePos() < header.codeSize) {
+        const std::optional<Opcode> tag = reader.readOpcode();
+        if (!tag) break;
+        const Opcode opcode = *tag;
+        line.clear();
+        if (opcode == 0) {
+            // filler
+        } else if (opcode == op::GlobalStr8 || opcode == op::GlobalStr16) {
+            const unsigned size = opcode == op::GlobalStr8 ? reader.readU8() : reader.readU16();
+            std::string value;
+            reader.readText(static_cast<std::size_t>(size) + 1, value);
+            const std::string name = generateName("Gstring", globalNames, recordStart);
+            if (opcode == op::GlobalStr8) {
+                strDeclaration(line, "", name, static_cast<int>(size), escapeLiteral(value));
+            } else {
+                formatTo(line, "str       %s[ %u ] = \"%s\";\n", name.c_str(), size,
+                         escapeLiteral(value).c_str());
+            }
+        } else if (opcode == op::GlobalInt) {
+            const std::int32_t value = reader.readI32();
+            intDeclaration(line, "", generateName("Gint", globalNames, recordStart), value);
+        } else if (tagFlag(opcode, 1) == 0) {
+            std::string name;
+            if (recordStart == header.mainOffset) {
+                name = "main";
+                functionNames.add(recordStart, name);
+            } else {
+                name = generateName("Func", functionNames, recordStart);
+            }
+            out << '\n';
+            const DecodeContext context{name, reader, out, functionNames, globalNames,
+                                        header.mainOffset};
+            const std::uint16_t codePos = reader.codePos();
+            if (functionDecoder.decodeFunctionBody(context, opcode, codePos,
+                                                   static_cast<std::uint16_t>(codePos - recordStart)) != 0) {
+                return 1;
+            }
+        } else {
+            formatTo(line, "Unknown tag %04X\n", static_cast<unsigned>(opcode));
+            out << line;
+            console << line;
+            return 1;
+        }
+        if (!line.empty()) out << line;
+        recordStart = reader.codePos();
+    }
+    reader.progressUpdate(reader.codePos());
     return 0;
 }
 

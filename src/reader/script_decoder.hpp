@@ -11,7 +11,9 @@
 // was written before a failure stays in the output.
 #pragma once
 
+#include <cstdint>
 #include <istream>
+#include <span>
 #include <ostream>
 #include <string_view>
 
@@ -22,5 +24,13 @@ void writeHeaderComment(std::string_view inputName, std::ostream& out);
 
 int decodeScript(std::istream& in, std::ostream& out, std::string_view inputName,
                  std::string_view outputName, std::ostream& console);
+
+struct SlcHeader;
+
+// The record walk over a code area (the bytes after an accepted header), as
+// decodeScript does it once the header comment is written and the header
+// checked. For callers that hold the script in memory.
+int decodeRecords(const SlcHeader& header, std::span<const std::uint8_t> code, std::ostream& out,
+                  std::ostream& console);
 
 }  // namespace kovrin

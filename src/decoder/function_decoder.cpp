@@ -1,0 +1,396 @@
+#include "decoder/function_decoder.hpp"
+
+#include <algorithm>
+
+#include "decoder/expression.hpp"
+#include "names/format.hpp"
+
+namespace kovrin {
+
+int FunctionDecoder::decodeFunctionBody(const DecodeContext& context, Opcode firstOp,
+                                        std::uint16_t codePos, int consumed) {
+    context_ = &context;
+    const auto start = static_cast<std::uint16_t>(codePos - consumed);
+    state_.reset(start);
+    const int result = decodeBlock(firstOp, 0xFFFF, 0, 0, start);
+    context_ = nullptr;
+    return result;
+}
+
+// Moves the pending text from `from` on into the body, with the keywords of
+// the blocks that ended in it put in front of their heads.
+void FunctionDecoder::flush(std::size_t from) {
+    std::string& pending = state_.pending;
+    auto& slots = state_.keywordSlots;
+    auto inRange = std::stable_partition(slots.begin(), slots.end(),
+                                         [from](const auto& slot) { return slot.first < from; });
+    std::sort(inRange, slots.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::size_t at = from;
+    for (auto it = inRange; it != slots.end(); ++it) {
+        state_.body.append(pending, at, it->first - at);
+        state_.body += it->second;
+        at = it->first;
+    }
+    state_.body.append(pending, at, std::string::npos);
+    pending.resize(from);
+    slots.erase(inRange, slots.end());
+}
+
+void FunctionDecoder::discardPending() {
+    state_.pending.clear();
+    state_.keywordSlots.clear();
+}
+
+void FunctionDecoder::recordInsertion(std::uint16_t offset, std::string text) {
+    state_.insertions.emplace_back(offset, std::move(text));
+}
+
+void FunctionDecoder::recordDoRange(int first, int end) { state_.doRanges.emplace_back(first, end); }
+
+// Ends the function with a failure. At the outermost level the function is
+// written out here, with the text of the instruction when `keepText` says
+// so; nested levels hand their text up to the level that opened them.
+int FunctionDecoder::fail(int depth, bool keepText) {
+    if (depth == 0) {
+        if (keepText) {
+            flush(0);
+        } else {
+            discardPending();
+        }
+        writeFunctionText();
+    }
+    return 1;
+}
+
+// The text of a block is the pending text from `blockBegin` on: a nested
+// block writes behind the head of the statement that opened it, and when it
+// ends, "if" or "while" is noted for the place in front of that head.
+int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t endOffset, int depth,
+                                 std::size_t blockBegin, std::uint16_t blockStart) {
+    OpcodeReader& reader = context_->reader;
+    if (depth > kMaxDepth) {
+        state_.pending += "Nesting too deep\n";
+        state_.outLine += 1;
+        return fail(depth, true);
+    }
+
+    // The caller has indented in for the block; the statement that opened it
+    // stands one level further out.
+    std::string outerIndent;
+    if (depth > 0) {
+        indentOut();
+        outerIndent = state_.indent;
+        indentIn();
+    }
+
+    ExprStack stack;
+    std::uint16_t stmtStart = blockStart;
+    bool declPending = false;
+    bool loopBody = false;
+
+    std::string& blockText = state_.pending;
+    std::optional<Opcode> next = firstOp;
+    while (next) {
+        const Opcode op = *next;
+        if (declPending && op != op::LocalStr && op != op::LocalInt) {
+            // One blank line after a run of local declarations.
+            blockText += '\n';
+            state_.outLine += 1;
+            declPending = false;
+        }
+
+        int result = -1;
+        if (isExpressionOpcode(op)) {
+            decodeExpression(op, *context_, stack);
+        } else {
+            switch (op) {
+            case op::StatementStart:
+                stmtStart = reader.codePos();
+                break;
+            case op::ExprStatement: {
+                ExprText statement = stack.pop();
+                stack.clear();
+                blockText += state_.indent;
+                blockText += statement.view();
+                blockText += ";\n";
+                state_.outLine += 1;
+                stmtStart = reader.codePos();
+                break;
+            }
+            case op::Return:
+                returnStatement(stack);
+                break;
+            case op::Continue:
+            case op::Break:
+                loopExit(reader.lastJumpTarget(), op);
+                break;
+            case op::EndFunction:
+                // Only this block's text is written: a function end inside a
+                // nested block leaves the blocks around it unfinished.
+                blockText += "}\n\n";
+                state_.outLine += 2;
+                flush(blockBegin);
+                discardPending();
+                writeFunctionText();
+                state_.functionEnded = true;
+                return 0;
+            case op::Jump: {
+                const std::uint16_t target = reader.readU16();
+                if (target < state_.instrStart) {
+                    loopBody = true;  // back to a while condition
+                } else {
+                    state_.pendingBraces.add(target) += 1;  // over an else part
+                    state_.elsePending = true;
+                    loopBody = false;
+                }
+                break;
+            }
+            case op::CondJump:
+                result = conditionalJump(depth, stmtStart, stack);
+                break;
+            case op::DoWhileTest:
+                result = doWhileTest(depth, stack);
+                break;
+            case op::Goto:
+                result = jump(depth);
+                break;
+            case op::LocalStr:
+                strLocal();
+                stmtStart = reader.codePos();
+                declPending = true;
+                break;
+            case op::LocalInt:
+                intLocal();
+                stmtStart = reader.codePos();
+                declPending = true;
+                break;
+            case op::LocalStrRef:
+            case op::LocalIntRef:
+                localReference(op, stack);
+                break;
+            default:
+                formatAppend(blockText, "Unknown tag %04X\n", static_cast<unsigned>(op));
+                state_.outLine += 1;
+                return fail(depth, true);
+            }
+        }
+        if (result >= 0) return result;
+
+        afterInstruction(depth);
+        if (!(reader.codePos() < endOffset)) break;
+        next = reader.readOpcode();
+    }
+
+    if (depth == 0) {
+        // The input ended inside the function.
+        writeFunctionText();
+        return 0;
+    }
+    outerIndent += loopBody ? "while" : "if";
+    state_.keywordSlots.emplace_back(blockBegin, std::move(outerIndent));
+    return 0;
+}
+
+void FunctionDecoder::returnStatement(ExprStack& stack) {
+    OpcodeReader& reader = context_->reader;
+    std::string& blockText = state_.pending;
+    // The jump that carries out the return belongs to the statement.
+    if (reader.peekByte() == kJumpByte) {
+        std::uint8_t skipped[3];
+        reader.readCounted(skipped, 3);
+    }
+    blockText += state_.indent;
+    blockText += "return";
+    if (!stack.isEmpty()) {
+        blockText += "( ";
+        blockText += stack.pop().view();
+        blockText += " )";
+    }
+    blockText += ";\n";
+    state_.outLine += 1;
+}
+
+// A jump out of a loop or to its condition: within a while loop whose body is
+// being decoded it is written as that loop's break or continue; otherwise as
+// the reader classified it for the do/while loop it lies in.
+void FunctionDecoder::loopExit(std::uint16_t target, Opcode classified) {
+    std::string& blockText = state_.pending;
+    const int* start = state_.loopStarts.lookup(target);
+    const int* end = state_.loopEnds.lookup(target);
+    bool isContinue = classified == op::Continue;
+    if (start != nullptr && *start > 0) {
+        isContinue = true;
+    } else if (end != nullptr && *end > 0) {
+        isContinue = false;
+    }
+    blockText += state_.indent;
+    blockText += isContinue ? "continue;\n" : "break;\n";
+    state_.outLine += 1;
+}
+
+int FunctionDecoder::jump(int depth) {
+    OpcodeReader& reader = context_->reader;
+    std::string& blockText = state_.pending;
+    const std::uint16_t target = reader.readU16();
+    const int* start = state_.loopStarts.lookup(target);
+    const int* end = state_.loopEnds.lookup(target);
+    if (start != nullptr && *start > 0) {
+        blockText += state_.indent;
+        blockText += "continue;\n";
+    } else if (end != nullptr && *end > 0) {
+        blockText += state_.indent;
+        blockText += "break;\n";
+    } else {
+        const std::string* label = state_.labels.lookup(target);
+        if (label == nullptr) {
+            const bool backward = target < reader.codePos();
+            // A backward target that no instruction starts at has no line
+            // to put its label in front of.
+            if (backward && !state_.lineAt.has(target)) return fail(depth, false);
+            state_.labelCounter += 1;
+            std::string name = numberedName("Label", state_.labelCounter);
+            if (backward) recordInsertion(target, name + ":\n");
+            state_.labels.store(target, std::move(name));
+            label = state_.labels.lookup(target);
+        }
+        blockText += state_.indent;
+        blockText += "goto ";
+        blockText += *label;
+        blockText += ";\n";
+    }
+    state_.outLine += 1;
+    return -1;
+}
+
+int FunctionDecoder::doWhileTest(int depth, ExprStack& stack) {
+    OpcodeReader& reader = context_->reader;
+    std::string& blockText = state_.pending;
+    const std::uint16_t target = reader.readU16();
+    const int* firstLine = state_.lineAt.lookup(target);
+    if (stack.isEmpty() || firstLine == nullptr) return fail(depth, false);
+
+    std::string doText;
+    formatTo(doText, "\n%sdo\n%s{\n", state_.indent.c_str(), state_.indent.c_str());
+    recordDoRange(*firstLine, state_.outLine);
+    recordInsertion(target, std::move(doText));
+    const ExprText condition = stack.pop();
+    blockText += state_.indent;
+    blockText += "} while ( ";
+    blockText += condition.view();
+    blockText += " );\n\n";
+    state_.outLine += 2;
+    return -1;
+}
+
+int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprStack& stack) {
+    OpcodeReader& reader = context_->reader;
+    std::string& blockText = state_.pending;
+    blockText += '\n';  // a blank line before every if and while
+    state_.outLine += 1;
+    const std::uint16_t target = reader.readU16();
+
+    // A block is a while loop when its last instruction is a jump back to
+    // where the condition began.
+    bool isLoop = false;
+    const auto beforeTarget = static_cast<std::uint16_t>(target - 3);
+    if (!(beforeTarget < reader.codePos())) {
+        std::uint8_t tail[3];
+        if (reader.peekAhead(static_cast<std::uint16_t>(beforeTarget - reader.codePos()), tail, 3) &&
+            tail[0] == kJumpOpByte) {
+            isLoop = static_cast<std::uint16_t>(tail[1] | (tail[2] << 8)) == stmtStart;
+        }
+    }
+
+    const bool nonEmpty = reader.codePos() < target;
+    if (nonEmpty) state_.pendingBraces.add(target) += 1;
+    if (stack.isEmpty()) return fail(depth, false);
+
+    // The head of the statement; its keyword is known when the block ends.
+    const ExprText condition = stack.pop();
+    const std::size_t headBegin = blockText.size();
+    blockText += " ( ";
+    blockText += condition.view();
+    blockText += " )\n";
+    blockText += state_.indent;
+    blockText += "{\n";
+    state_.outLine += 2;
+
+    if (nonEmpty) {
+        const std::uint16_t blockStart = reader.codePos();
+        // A forward goto to the block's first instruction: its label goes
+        // right after the opening brace.
+        if (const std::string* label = state_.labels.lookup(blockStart)) {
+            blockText += *label;
+            blockText += ":\n";
+            state_.outLine += 1;
+            state_.labels.remove(blockStart);
+        }
+        state_.lineAt.store(blockStart, state_.outLine);
+        indentIn();
+        const std::optional<Opcode> first = reader.readOpcode();
+        if (isLoop) {
+            state_.loopStarts.add(stmtStart) += 1;
+            state_.loopEnds.add(target) += 1;
+        }
+        const int result = decodeBlock(first, target, depth + 1, headBegin, blockStart);
+        if (state_.functionEnded) return 0;
+        if (isLoop) {
+            if ((state_.loopStarts.add(stmtStart) -= 1) <= 0) state_.loopStarts.remove(stmtStart);
+            if ((state_.loopEnds.add(target) -= 1) <= 0) state_.loopEnds.remove(target);
+        }
+        if (result != 0) return fail(depth, true);
+    } else {
+        // An empty block is always an if with an empty body.
+        blockText.insert(headBegin, state_.indent + "if");
+        blockText += state_.indent;
+        blockText += "}\n";
+        state_.outLine += 1;
+    }
+    stmtStart = reader.codePos();
+    return -1;
+}
+
+void FunctionDecoder::afterInstruction(int depth) {
+    const std::uint16_t here = context_->reader.codePos();
+    std::string& blockText = state_.pending;
+    state_.instrStart = here;
+
+    if (int* braces = state_.pendingBraces.lookup(here)) {
+        const bool elseWasPending = state_.elsePending;
+        while (*braces > 0) {
+            indentOut();
+            blockText += state_.indent;
+            blockText += "}\n";
+            state_.outLine += 1;
+            *braces -= 1;
+            if (state_.elsePending) {
+                // "else" follows the first brace closed here.
+                blockText += state_.indent;
+                blockText += "else\n";
+                blockText += state_.indent;
+                blockText += "{\n";
+                indentIn();
+                state_.outLine += 2;
+                state_.elsePending = false;
+            }
+        }
+        state_.pendingBraces.remove(here);
+        if (!elseWasPending) {
+            blockText += '\n';
+            state_.outLine += 1;
+        }
+    }
+
+    if (const std::string* label = state_.labels.lookup(here)) {
+        blockText += *label;
+        blockText += ":\n";
+        state_.outLine += 1;
+        state_.labels.remove(here);
+    }
+
+    if (depth == 0 && !blockText.empty()) flush(0);
+    if (!state_.lineAt.has(here)) state_.lineAt.store(here, state_.outLine);
+}
+
+}  // namespace kovrin

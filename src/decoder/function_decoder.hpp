@@ -1,0 +1,74 @@
+// FunctionDecoder: rebuilds one function from its bytecode as structured
+// SALT text and writes it to the output.
+//
+// The code is decoded once, in file order, by a recursive block decoder:
+// every forward conditional jump opens a block that a nested call decodes up
+// to the jump's target, and every forward jump leaves a closing brace pending
+// at its target. if, else, while, break, continue and goto are told apart by
+// the direction of the jumps and by the loops whose bodies are being decoded;
+// do/while loops and backward goto targets are placed by insertions when the
+// function is written out. The function's header comes first in the output
+// but is known last (parameters are found from their uses), so the body is
+// buffered and written after it.
+//
+// The result is 0 when the function was decoded and 1 when decoding stopped
+// at an instruction it cannot read; the function is written out as far as it
+// was decoded either way.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "decoder/decode_context.hpp"
+#include "decoder/expr_stack.hpp"
+#include "decoder/function_state.hpp"
+
+namespace kovrin {
+
+class FunctionDecoder {
+public:
+    // Blocks nested deeper than this stop the function.
+    static constexpr int kMaxDepth = 1000;
+
+    // `firstOp` has been read already; `codePos` is the offset just behind
+    // it and `consumed` the number of bytes reading it took.
+    int decodeFunctionBody(const DecodeContext& context, Opcode firstOp, std::uint16_t codePos,
+                           int consumed);
+
+private:
+    int decodeBlock(std::optional<Opcode> firstOp, std::uint16_t endOffset, int depth,
+                    std::size_t blockBegin, std::uint16_t blockStart);
+
+    // Statement handlers. They return -1 to go on with the next instruction,
+    // or the result with which decodeBlock returns at once.
+    int conditionalJump(int depth, std::uint16_t& stmtStart, ExprStack& stack);
+    int doWhileTest(int depth, ExprStack& stack);
+    int jump(int depth);
+    void loopExit(std::uint16_t target, Opcode classified);
+    void returnStatement(ExprStack& stack);
+    void afterInstruction(int depth);
+    int fail(int depth, bool keepText);
+
+    // Frame: local declarations and local and parameter references.
+    void strLocal();
+    void intLocal();
+    void localReference(Opcode opcode, ExprStack& stack);
+
+    void recordInsertion(std::uint16_t offset, std::string text);
+    void recordDoRange(int first, int end);
+    void flush(std::size_t from);
+    void discardPending();
+    void indentIn() { state_.indent += "  "; }
+    void indentOut() {
+        if (state_.indent.size() >= 2) state_.indent.resize(state_.indent.size() - 2);
+    }
+
+    // Writes the header and the buffered body with its insertions.
+    void writeFunctionText();
+
+    const DecodeContext* context_ = nullptr;
+    FunctionState state_;
+};
+
+}  // namespace kovrin

@@ -39,7 +39,7 @@ std::map<std::string, std::string> TempDir::contents() const {
     std::map<std::string, std::string> result;
     for (auto it = fs::recursive_directory_iterator(path_); it != fs::recursive_directory_iterator();
          ++it) {
-        std::string key = fs::relative(it->path(), path_).generic_string();
+        std::string key = it->path().lexically_relative(path_).generic_string();
         if (it->is_symlink()) {
             result[key] = "-> " + fs::read_symlink(it->path()).string();
         } else if (it->is_directory()) {

@@ -1,0 +1,61 @@
+// The progress figure: "\r<percent>%\r" on the console, 0 first, then only
+// when the whole-number percentage of the code area grows.
+#include "reader/opcode_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kovrin {
+namespace {
+
+TEST(Progress, ShowsOnlyGrowingFigures) {
+    struct Case {
+        std::uint16_t total;
+        std::vector<std::uint16_t> positions;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {200, {1, 2, 2, 1, 3, 200, 250}, "\r0%\r\r1%\r\r100%\r\r125%\r"},
+        {3, {1, 2, 3}, "\r0%\r\r33%\r\r66%\r\r100%\r"},
+        // 700 * 100 does not fit in 16 bits.
+        {1000, {700, 699, 1000}, "\r0%\r\r70%\r\r100%\r"},
+        {65535, {655, 656, 65535}, "\r0%\r\r1%\r\r100%\r"},
+        {1, {65535}, "\r0%\r\r6553500%\r"},
+        // An empty code area counts as read whole.
+        {0, {0, 5, 65535}, "\r100%\r"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream console;
+        OpcodeReader reader({}, &console);
+        reader.progressStart(c.total);
+        for (std::uint16_t p : c.positions) reader.progressUpdate(p);
+        EXPECT_EQ(console.str(), c.expected) << "total " << c.total;
+    }
+}
+
+TEST(Progress, EachOpcodeReadShowsThePositionBeforeIt) {
+    const std::vector<std::uint8_t> code = {0x00, 0x26, 0x42, 0x00};
+    std::ostringstream console;
+    OpcodeReader reader(code, &console);
+    reader.progressStart(4);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(reader.readOpcode());
+    EXPECT_EQ(console.str(), "\r0%\r\r25%\r\r75%\r");
+    EXPECT_FALSE(reader.readOpcode());
+    EXPECT_EQ(console.str(), "\r0%\r\r25%\r\r75%\r\r100%\r");
+    reader.progressStart(4);  // a new script starts from 0 again
+    EXPECT_EQ(console.str(), "\r0%\r\r25%\r\r75%\r\r100%\r\r0%\r");
+}
+
+TEST(Progress, RunsWithoutAConsole) {
+    const std::vector<std::uint8_t> code = {0x00};
+    OpcodeReader reader(code, nullptr);
+    reader.progressStart(0);
+    EXPECT_EQ(reader.readOpcode(), Opcode{0});
+    reader.progressUpdate(1);
+}
+
+}  // namespace
+}  // namespace kovrin

@@ -18,12 +18,6 @@ int processMatch(const std::string& found, const std::string& shown, bool overwr
                  std::istream& input, std::ostream& console) {
     std::string output = changeExtension(shown, "slt");
 
-    std::ifstream in(found, std::ios::binary);
-    if (!in.is_open()) {
-        console << "Kovrin -- Can't open input file " << displayPath(shown) << ".\n";
-        return 1;
-    }
-
     auto refuseSelf = [&]() {
         if (!isSameFile(found, output)) return false;
         console << "Kovrin -- Output file " << displayPath(output) << " is the input file.\n";
@@ -46,6 +40,14 @@ int processMatch(const std::string& found, const std::string& shown, bool overwr
         default:
             break;
         }
+    }
+
+    // An input that cannot be opened leaves no output behind, not even an
+    // empty one.
+    std::ifstream in(found, std::ios::binary);
+    if (!in.is_open()) {
+        console << "Kovrin -- Can't open input file " << displayPath(shown) << ".\n";
+        return 1;
     }
 
     std::ofstream out(output);  // text mode: the platform's line endings

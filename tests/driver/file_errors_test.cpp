@@ -25,11 +25,14 @@ TEST(FileErrors, AnUnreadableInputCreatesAndEmptiesNothing) {
     dir.write("b.slc", tinyScript());
     fs::permissions(dir.write("c.slc", tinyScript()), fs::perms::none);
 
-    // Without -o the existing a.slt would bring a question; none is asked
-    // for a file that cannot be read.
+    // The question about the existing a.slt comes first, as for any match;
+    // the answer Y then meets an input that cannot be read, and a.slt stays
+    // as it was.
     ToolResult r = runTool(dir.path(), {"*"}, "y\ny\n", true);
     if (r.privilegesKept) GTEST_SKIP() << "cannot run the tool without root's privileges here";
-    EXPECT_EQ(r.err, console("Kovrin -- Can't open input file a.slc.\n" +
+    EXPECT_EQ(r.err, console("-- Output file a.slt already exists.\n"
+                             "-- Overwrite the file ([Y]es, [N]o, [R]ename)? "
+                             "Kovrin -- Can't open input file a.slc.\n" +
                                  decodedLines("b.slc", "b.slt") +
                                  "Kovrin -- Can't open input file c.slc.\n",
                              true));

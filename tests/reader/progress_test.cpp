@@ -49,7 +49,7 @@ TEST(Progress, EachOpcodeReadShowsThePositionBeforeIt) {
     EXPECT_EQ(console.str(), "\r0%\r\r25%\r\r75%\r\r100%\r\r0%\r");
 }
 
-TEST(Progress, NoConsoleShowsNothing) {
+TEST(Progress, RunsWithoutAConsole) {
     const std::vector<std::uint8_t> code = {0x00};
     OpcodeReader reader(code, nullptr);
     reader.progressStart(0);

@@ -98,6 +98,10 @@ TEST(DisCommandLine, ListsEveryFileAndReportsUnreadOnes) {
               "kovrin-dis: sub: Is a directory\n");
 }
 
+// The committed listings were checked by hand against the examples' bytes
+// and decompiled sources. After a change to an example, write its listing
+// anew from the top of the source tree:
+//   build/kovrin-dis examples/NAME.slc > tests/dis/expected/NAME.lst
 TEST(DisCommandLine, ListsTheBundledExamplesAsCommitted) {
     const std::filesystem::path source = KOVRIN_SOURCE_DIR;
     const std::vector<std::string> names = {"hello", "callbbs", "retry"};

@@ -52,7 +52,7 @@ TEST(ScriptDecoder, HeaderCommentLayout) {
               "// As decompiled by Kovrin v1.00 -- Telix SALT Decompiler\n"
               "// Rebuilt from compiled code: names are invented, comments are lost.\n"
               "//\n"
-              "// Kovrin is free software; see its README for how it works and its limits.\n"
+              "// Kovrin is a recovery tool; check the rebuilt source before you rely on it.\n"
               "// Telix and SALT are trademarks of deltaComm Development, Inc.\n"
               "//\n"
               "// For informational and recovery purposes only.  Decompilation does *not*\n"

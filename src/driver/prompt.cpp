@@ -1,0 +1,57 @@
+#include "driver/prompt.hpp"
+
+#include "driver/paths.hpp"
+
+namespace kovrin {
+
+namespace {
+
+enum class PromptState { Ask, Complain, AskName };
+
+char upperLetter(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+char askOverwrite(std::string_view message, std::string& newName, std::istream& input,
+                  std::ostream& console) {
+    std::string line;
+    PromptState state = PromptState::Ask;
+    for (;;) {
+        switch (state) {
+        case PromptState::Ask: {
+            console << "-- " << message << "\n-- Overwrite the file ([Y]es, [N]o, [R]ename)? ";
+            console.flush();
+            if (!std::getline(input, line)) {
+                console << '\n';
+                return 'N';
+            }
+            char answer = line.empty() ? '\0' : upperLetter(line.front());
+            if (answer == 'Y' || answer == 'N') return answer;
+            state = answer == 'R' ? PromptState::AskName : PromptState::Complain;
+            break;
+        }
+        case PromptState::Complain:
+            console << "\a   Please enter Y, N or R.\n";
+            state = PromptState::Ask;
+            break;
+        case PromptState::AskName:
+            console << "-- Enter new name: ";
+            console.flush();
+            if (!std::getline(input, line)) {
+                console << '\n';
+                return 'N';
+            }
+            trimRight(line);
+            lowercaseInPlace(line);
+            if (!line.empty()) {
+                newName = line;
+                return 'R';
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace kovrin

@@ -1,0 +1,115 @@
+// Files that cannot be read or written, and outputs that would destroy the
+// input.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "driver/expected_text.hpp"
+#include "driver/temp_dir.hpp"
+#include "driver/tool_run.hpp"
+
+namespace kovrin::drivertest {
+namespace {
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;
+
+TEST(FileErrors, AnUnreadableInputCreatesAndEmptiesNothing) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms(0777));  // open to the unprivileged run
+    fs::permissions(dir.write("a.slc", tinyScript()), fs::perms::none);
+    fs::permissions(dir.write("a.slt", "old\n"), fs::perms(0666));
+    dir.write("b.slc", tinyScript());
+    fs::permissions(dir.write("c.slc", tinyScript()), fs::perms::none);
+
+    // The question about the existing a.slt comes first, as for any match;
+    // the answer Y then meets an input that cannot be read, and a.slt stays
+    // as it was.
+    ToolResult r = runTool(dir.path(), {"*"}, "y\ny\n", true);
+    if (r.privilegesKept) GTEST_SKIP() << "cannot run the tool without root's privileges here";
+    EXPECT_EQ(r.err, console("-- Output file a.slt already exists.\n"
+                             "-- Overwrite the file ([Y]es, [N]o, [R]ename)? "
+                             "Kovrin -- Can't open input file a.slc.\n" +
+                                 decodedLines("b.slc", "b.slt") +
+                                 "Kovrin -- Can't open input file c.slc.\n",
+                             true));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dir.contents(), (Files{{"a.slc", tinyScript()},
+                                     {"a.slt", "old\n"},
+                                     {"b.slc", tinyScript()},
+                                     {"b.slt", tinySource("b.slc")},
+                                     {"c.slc", tinyScript()}}));
+}
+
+TEST(FileErrors, AnInputNamedSltIsNeverItsOwnOutput) {
+    const std::vector<std::string> cases[] = {{"x.slt"}, {"-o", "x.slt"}, {"*.*"}};
+    for (const auto& args : cases) {
+        TempDir dir;
+        dir.write("x.slt", tinyScript());
+        ToolResult r = runTool(dir.path(), args, "y\n");
+        EXPECT_EQ(r.err, console("Kovrin -- Output file x.slt is the input file.\n", true))
+            << args.back();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(dir.contents(), (Files{{"x.slt", tinyScript()}}));
+    }
+}
+
+TEST(FileErrors, TheInputIsRecognisedByIdentityNotByName) {
+    {   // a link under the output's name leads to the input itself
+        TempDir dir;
+        dir.write("k.slc", tinyScript());
+        fs::create_symlink("k.slc", dir.path() / "k.slt");
+        ToolResult r = runTool(dir.path(), {"-o", "k"}, "");
+        EXPECT_EQ(r.err, console("Kovrin -- Output file k.slt is the input file.\n", true));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(dir.contents(), (Files{{"k.slc", tinyScript()}, {"k.slt", "-> k.slc"}}));
+    }
+    {   // so is a second hard link
+        TempDir dir;
+        dir.write("k.slc", tinyScript());
+        fs::create_hard_link(dir.path() / "k.slc", dir.path() / "k.slt");
+        ToolResult r = runTool(dir.path(), {"-o", "k"}, "");
+        EXPECT_EQ(r.err, console("Kovrin -- Output file k.slt is the input file.\n", true));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(readFile(dir.path() / "k.slc"), tinyScript());
+    }
+    {   // where letter case tells names apart, X.SLT found as x.slt is another file
+        TempDir dir;
+        dir.write("X.SLT", tinyScript());
+        ToolResult r = runTool(dir.path(), {"x.slt"}, "");
+        EXPECT_EQ(r.err, console(decodedLines("x.slt", "x.slt"), false));
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(dir.contents(), (Files{{"X.SLT", tinyScript()}, {"x.slt", tinySource("x.slt")}}));
+    }
+}
+
+TEST(FileErrors, AnOutputThatCannotBeOpened) {
+    TempDir dir;
+    dir.write("k.slc", tinyScript());
+    dir.makeDirectory("k.slt");
+    ToolResult r = runTool(dir.path(), {"k"}, "");
+    EXPECT_EQ(r.err, console("Kovrin -- Can't open output file k.slt.\n", true));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dir.contents(), (Files{{"k.slc", tinyScript()}, {"k.slt/", ""}}));
+}
+
+TEST(FileErrors, AnOutputThatCannotBeWrittenCompletely) {
+    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+    TempDir dir;
+    dir.write("k.slc", tinyScript());
+    dir.write("k.slt", "old\n");
+    ToolResult r = runTool(dir.path(), {"k"}, "r\n/dev/full\n");
+    EXPECT_EQ(r.err, console(question("k.slt") + std::string(kNameQuestion) +
+                                 decodedLines("k.slc", "/dev/full") +
+                                 "Kovrin -- Can't write output file /dev/full.\n",
+                             true));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dir.contents(), (Files{{"k.slc", tinyScript()}, {"k.slt", "old\n"}}));
+}
+
+}  // namespace
+}  // namespace kovrin::drivertest

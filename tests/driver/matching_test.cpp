@@ -1,0 +1,136 @@
+// Patterns and names: extension completion, directory prefixes, wildcards,
+// letter case, and how each match names its output file.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "driver/expected_text.hpp"
+#include "driver/temp_dir.hpp"
+#include "driver/tool_run.hpp"
+
+namespace kovrin::drivertest {
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+TEST(Matching, TheNoMatchMessageShowsTheCompletedPattern) {
+    struct Case {
+        const char* argument;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"host", "host.slc"},
+        {"a.b\\host", "a.b\\host.slc"},      // the dot of a directory does not count
+        {"sub\\dir.v/host", "sub\\dir.v/host"},  // base name dir.v/host has a dot
+        {"C:\\TEL\\*", "C:\\TEL\\*.slc"},
+        {"nodir/*.*", "nodir/*.*"},
+        {"x\x01y\x7F", "x?y?.slc"},          // control characters never reach the console
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        ToolResult r = runTool(dir.path(), {c.argument}, "");
+        EXPECT_EQ(r.err, console("Kovrin -- No files match " + std::string(c.shown) + ".\n", true))
+            << c.argument;
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(dir.contents(), Files{});
+    }
+}
+
+TEST(Matching, APatternWithADotInItsBaseNameIsTakenAsItStands) {
+    TempDir dir;
+    dir.write("sub\\dir.v/host", tinyScript());
+    ToolResult r = runTool(dir.path(), {"sub\\dir.v/host"}, "");
+    EXPECT_EQ(r.err, console(decodedLines("sub\\dir.v/host", "sub\\dir.v/host.slt"), false));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.contents(), (Files{{"sub\\dir.v/", ""},
+                                     {"sub\\dir.v/host", tinyScript()},
+                                     {"sub\\dir.v/host.slt", tinySource("sub\\dir.v/host")}}));
+}
+
+TEST(Matching, FoundNamesAreShownInLowerCaseBehindThePrefixAsWritten) {
+    TempDir dir;
+    dir.write("HOST.SLC", tinyScript());
+    dir.write("Sub/TEL.SLC", tinyScript());
+    ToolResult r = runTool(dir.path(), {"host", "Sub/tel"}, "");
+    EXPECT_EQ(r.err, console(decodedLines("host.slc", "host.slt") +
+                                 decodedLines("Sub/tel.slc", "Sub/tel.slt"),
+                             false));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.contents(), (Files{{"HOST.SLC", tinyScript()},
+                                     {"host.slt", tinySource("host.slc")},
+                                     {"Sub/", ""},
+                                     {"Sub/TEL.SLC", tinyScript()},
+                                     {"Sub/tel.slt", tinySource("Sub/tel.slc")}}));
+}
+
+TEST(Matching, WildcardsYieldEveryMatchInNameOrder) {
+    TempDir dir;
+    dir.write("b.slc", tinyScript());
+    dir.write("A.SLC", tinyScript());
+    dir.write("n.slc", "not a script");
+    dir.write("c.txt", "text");
+    dir.write(".h.slc", tinyScript());
+    dir.makeDirectory("d.slc");
+    ToolResult r = runTool(dir.path(), {"*"}, "");
+    EXPECT_EQ(r.err, console(decodedLines("a.slc", "a.slt") + decodedLines("b.slc", "b.slt") +
+                                 invalidLines("n.slc", "n.slt"),
+                             true));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dir.contents(), (Files{{".h.slc", tinyScript()},
+                                     {"A.SLC", tinyScript()},
+                                     {"a.slt", tinySource("a.slc")},
+                                     {"b.slc", tinyScript()},
+                                     {"b.slt", tinySource("b.slc")},
+                                     {"c.txt", "text"},
+                                     {"d.slc/", ""},
+                                     {"n.slc", "not a script"},
+                                     {"n.slt", headerComment("n.slc")}}));
+}
+
+TEST(Matching, StarDotStarTakesEveryFileAndRejectsWhatIsNoScript) {
+    TempDir dir;
+    dir.write("k.slc", tinyScript());
+    dir.write("notes", "short");
+    ToolResult r = runTool(dir.path(), {"*.*"}, "");
+    EXPECT_EQ(r.err, console(decodedLines("k.slc", "k.slt") + invalidLines("notes", "notes.slt"),
+                             true));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dir.contents(), (Files{{"k.slc", tinyScript()},
+                                     {"k.slt", tinySource("k.slc")},
+                                     {"notes", "short"},
+                                     {"notes.slt", headerComment("notes")}}));
+}
+
+TEST(Matching, OutputNaming) {
+    struct Case {
+        const char* file;
+        const char* argument;
+        const char* shown;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"x.a.slc", "x.a.slc", "x.a.slc", "x.a.slt"},
+        {"x", "*.*", "x", "x.slt"},
+        {"x.", "x.", "x.", "x.slt"},
+        {"Host.Slc", "h?st", "host.slc", "host.slt"},
+        {"a\tb.slc", "a*", "a\tb.slc", "a\tb.slt"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write(c.file, tinyScript());
+        ToolResult r = runTool(dir.path(), {c.argument}, "");
+        // Paths on the console and in the header comment show control
+        // characters as "?"; the file itself keeps its name.
+        std::string shown = c.shown, output = c.output;
+        for (std::string* s : {&shown, &output}) {
+            for (char& ch : *s) ch = ch == '\t' ? '?' : ch;
+        }
+        EXPECT_EQ(r.err, console(decodedLines(shown, output), false)) << c.file;
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(dir.contents(), (Files{{c.file, tinyScript()}, {c.output, tinySource(shown)}}))
+            << c.file;
+    }
+}
+
+}  // namespace
+}  // namespace kovrin::drivertest

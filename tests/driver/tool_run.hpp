@@ -1,0 +1,28 @@
+// Runs the built kovrin executable as a user would: in a given working
+// directory, with given arguments and standard input, capturing its standard
+// output, standard error and exit status.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kovrin::drivertest {
+
+struct ToolResult {
+    int status = -1;   // exit status; -1 when the process did not exit normally
+    std::string out;   // everything written to standard output
+    std::string err;   // everything written to standard error
+    // Set when the run was asked to drop privileges and could not; the
+    // process did not run the tool then.
+    bool privilegesKept = false;
+};
+
+// `args` excludes the program name. With `unprivileged`, a run started by
+// root drops to the unprivileged user nobody (uid and gid 65534) first, so
+// that file permissions apply to it; the working directory and the files the
+// run must reach have to allow that user in.
+ToolResult runTool(const std::filesystem::path& workDir, const std::vector<std::string>& args,
+                   const std::string& stdinText, bool unprivileged = false);
+
+}  // namespace kovrin::drivertest

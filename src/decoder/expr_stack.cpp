@@ -1,30 +1,25 @@
 #include "decoder/expr_stack.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace kovrin {
 
+namespace {
+constexpr std::array<bool, 256> operatorChars() {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("!%&*+-/<>=^|")) table[static_cast<unsigned char>(c)] = true;
+    return table;
+}
+constexpr std::array<bool, 256> kOperatorChars = operatorChars();
+}  // namespace
+
 bool hasOperatorChar(std::string_view text) {
-    return text.find_first_of("!%&*+-/<>=^|") != std::string_view::npos;
-}
-
-ExprText ExprText::plain(std::string text) {
-    const bool compound = hasOperatorChar(text);
-    return combined(std::move(text), compound);
-}
-
-ExprText ExprText::combined(std::string text, bool compound) {
-    ExprText t;
-    t.buffer_ = std::move(text);
-    t.compound_ = compound;
-    return t;
-}
-
-ExprText ExprText::argsMarker() {
-    ExprText t = plain(std::string(kArgsMarker));
-    t.marker_ = true;
-    return t;
+    for (const char c : text) {
+        if (kOperatorChars[static_cast<unsigned char>(c)]) return true;
+    }
+    return false;
 }
 
 void ExprText::prepend(std::string_view text) {
@@ -53,11 +48,33 @@ void ExprText::wrapIfCompound() {
     append(" )");
 }
 
-ExprText ExprStack::pop() {
-    if (items_.empty()) return ExprText{};
-    ExprText top = std::move(items_.back());
-    items_.pop_back();
-    return top;
+ExprText& ExprStack::push() {
+    if (store_.top == store_.slots.size()) store_.slots.emplace_back();
+    ExprText& text = store_.slots[store_.top++];
+    text.reset();
+    return text;
+}
+
+void ExprStack::pushPlain(std::string_view text) {
+    ExprText& slot = push();
+    slot.storage().assign(text);
+    slot.setCompound(hasOperatorChar(text));
+}
+
+void ExprStack::fold(std::size_t n) {
+    if (n == 0) return;
+    std::swap(fromTop(0), fromTop(n));
+    drop(n);
+}
+
+void ExprStack::ensure(std::size_t n) {
+    const std::size_t have = size();
+    if (have >= n) return;
+    for (std::size_t i = have; i < n; ++i) push();
+    // The new empty texts go below the ones that were there.
+    auto first = store_.slots.begin() + static_cast<std::ptrdiff_t>(base_);
+    std::rotate(first, first + static_cast<std::ptrdiff_t>(have),
+                first + static_cast<std::ptrdiff_t>(n));
 }
 
 }  // namespace kovrin

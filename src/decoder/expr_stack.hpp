@@ -13,6 +13,12 @@
 //
 // Popping an empty stack yields the empty text: damaged code that combines
 // more values than it pushed still produces text.
+//
+// The stacks of a function's nested blocks are kept in one store, each
+// block's stack standing on top of the one of the block around it. The
+// operators combine their operands where they stand, and a text that is
+// taken off stays in the store for the next push to reuse its storage, so
+// building an expression seldom allocates.
 #pragma once
 
 #include <cstddef>
@@ -31,13 +37,6 @@ bool hasOperatorChar(std::string_view text);
 
 class ExprText {
 public:
-    ExprText() = default;
-    // A text whose flag is found by looking at its characters.
-    static ExprText plain(std::string text);
-    // A text whose flag the caller knows.
-    static ExprText combined(std::string text, bool compound);
-    static ExprText argsMarker();
-
     std::string_view view() const {
         return std::string_view(buffer_).substr(start_);
     }
@@ -45,6 +44,23 @@ public:
     bool compound() const { return compound_; }
     bool isMarker() const { return marker_; }
     void setCompound(bool compound) { compound_ = compound; }
+
+    // Makes this the empty text, without flags, keeping its storage.
+    void reset() {
+        buffer_.clear();
+        start_ = 0;
+        compound_ = false;
+        marker_ = false;
+    }
+    // The text's characters after reset(), to be appended to directly.
+    std::string& storage() { return buffer_; }
+    // Makes this the argument marker.
+    void makeMarker() {
+        buffer_.assign(kArgsMarker);
+        start_ = 0;
+        compound_ = true;  // it holds '*'
+        marker_ = true;
+    }
 
     void append(std::string_view text) { buffer_.append(text); }
     void prepend(std::string_view text);
@@ -58,18 +74,44 @@ private:
     bool marker_ = false;
 };
 
+// The texts of all the expression stacks of one function. Slots from `top`
+// on hold no text of any stack; they keep their storage for reuse.
+struct ExprStore {
+    std::vector<ExprText> slots;
+    std::size_t top = 0;
+};
+
+// The stack of one block: the store's texts from the top it found when it
+// was made. It gives them up when it goes.
 class ExprStack {
 public:
-    void push(ExprText text) { items_.push_back(std::move(text)); }
-    void pushPlain(std::string text) { items_.push_back(ExprText::plain(std::move(text))); }
-    // The top text, removed; the empty text when the stack is empty.
-    ExprText pop();
-    bool isEmpty() const { return items_.empty(); }
-    void clear() { items_.clear(); }
-    std::size_t size() const { return items_.size(); }
+    explicit ExprStack(ExprStore& store) : store_(store), base_(store.top) {}
+    ~ExprStack() { store_.top = base_; }
+    ExprStack(const ExprStack&) = delete;
+    ExprStack& operator=(const ExprStack&) = delete;
+
+    // A new empty text on top. Texts taken from fromTop() before are no
+    // longer valid after a push.
+    ExprText& push();
+    // A new text on top, compound when it holds an operator character.
+    void pushPlain(std::string_view text);
+
+    bool isEmpty() const { return store_.top == base_; }
+    std::size_t size() const { return store_.top - base_; }
+    // The text `i` places below the top (0: the top); `i` < size().
+    ExprText& fromTop(std::size_t i) { return store_.slots[store_.top - 1 - i]; }
+    // Takes `n` <= size() texts off the top.
+    void drop(std::size_t n) { store_.top -= n; }
+    // The top text takes the place of the `n` texts below it.
+    void fold(std::size_t n);
+    void clear() { store_.top = base_; }
+    // Puts empty texts below the present ones until there are `n`: the
+    // operands a pop of an empty stack would have given.
+    void ensure(std::size_t n);
 
 private:
-    std::vector<ExprText> items_;
+    ExprStore& store_;
+    std::size_t base_;
 };
 
 }  // namespace kovrin

@@ -1,6 +1,8 @@
 #include "decoder/expression.hpp"
 
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "names/literal.hpp"
 #include "names/predefined.hpp"
@@ -10,12 +12,24 @@ namespace kovrin {
 
 namespace {
 
+// The text of an operator, from its table of consecutive opcodes; the
+// fallback text of an opcode missing there is kept in `spare`.
+std::string_view operatorText(std::span<const PredefEntry> table, Opcode opcode,
+                              std::string (*fallback)(int), std::string& spare) {
+    const std::size_t i = static_cast<std::size_t>(opcode - table.front().key);
+    if (i < table.size() && table[i].key == opcode) return table[i].name;
+    spare = fallback(opcode);
+    return spare;
+}
+
 // "L op R", each operand wrapped when compound. The longer operand is
 // extended in place; only the shorter one is copied.
 void binary(Opcode opcode, ExprStack& stack) {
-    ExprText right = stack.pop();
-    ExprText left = stack.pop();
-    const std::string opText = binOpText(opcode);
+    stack.ensure(2);
+    ExprText& right = stack.fromTop(0);
+    ExprText& left = stack.fromTop(1);
+    std::string spare;
+    const std::string_view opText = operatorText(binOpTable(), opcode, binOpText, spare);
     if (left.size() >= right.size()) {
         left.wrapIfCompound();
         left.append(" ");
@@ -24,7 +38,7 @@ void binary(Opcode opcode, ExprStack& stack) {
         left.append(right.view());
         if (right.compound()) left.append(" )");
         left.setCompound(true);
-        stack.push(std::move(left));
+        stack.drop(1);
     } else {
         right.wrapIfCompound();
         right.prepend(" ");
@@ -33,61 +47,80 @@ void binary(Opcode opcode, ExprStack& stack) {
         right.prepend(left.view());
         if (left.compound()) right.prepend("( ");
         right.setCompound(true);
-        stack.push(std::move(right));
+        stack.fold(1);
     }
 }
 
 void unary(Opcode opcode, ExprStack& stack) {
-    ExprText operand = stack.pop();
+    stack.ensure(1);
+    ExprText& operand = stack.fromTop(0);
+    std::string spare;
+    const std::string_view opText = operatorText(unOpTable(), opcode, unOpText, spare);
     if (opcode == op::Increment || opcode == op::Decrement) {
-        operand.prepend(unOpText(opcode));  // prefix form, never wrapped
+        operand.prepend(opText);  // prefix form, never wrapped
     } else {
         operand.wrapIfCompound();
         operand.prepend(" ");
-        operand.prepend(unOpText(opcode));
+        operand.prepend(opText);
     }
     operand.setCompound(true);
-    stack.push(std::move(operand));
 }
 
 // 21 takes its target from the top, 56 from below the value; both are
 // written "target = value".
 void assignment(Opcode opcode, ExprStack& stack) {
-    ExprText top = stack.pop();
-    ExprText below = stack.pop();
+    stack.ensure(2);
+    ExprText& top = stack.fromTop(0);
+    ExprText& below = stack.fromTop(1);
     ExprText& target = opcode == op::Assign ? top : below;
     ExprText& value = opcode == op::Assign ? below : top;
+    ExprText* result = &value;
     if (target.size() >= value.size()) {
         target.append(" = ");
         target.append(value.view());
-        target.setCompound(true);
-        stack.push(std::move(target));
+        result = &target;
     } else {
         value.prepend(" = ");
         value.prepend(target.view());
-        value.setCompound(true);
-        stack.push(std::move(value));
+    }
+    result->setCompound(true);
+    if (result == &top) {
+        stack.fold(1);
+    } else {
+        stack.drop(1);
     }
 }
 
-// The arguments stand in the order they come off the stack: the one pushed
-// last is written first.
-void call(std::string name, ExprStack& stack) {
-    bool compound = hasOperatorChar(name);
-    std::string text = std::move(name);
+// The arguments are the texts above the topmost argument marker (all of the
+// stack when it has none), and they stand in the order they come off the
+// stack: the one pushed last is written first. They and the marker give way
+// to the call's text.
+void call(std::string_view name, ExprStack& stack) {
+    const std::size_t available = stack.size();
+    std::size_t count = 0;
+    std::size_t length = name.size() + 4;
+    while (count < available && !stack.fromTop(count).isMarker()) {
+        length += stack.fromTop(count).size() + 2;
+        ++count;
+    }
+    const std::size_t taken = count < available ? count + 1 : count;
+
+    ExprText& result = stack.push();
+    std::string& text = result.storage();
+    text.reserve(length);
+    text.append(name);
     text += '(';
-    int count = 0;
-    while (!stack.isEmpty()) {
-        ExprText arg = stack.pop();
-        if (arg.isMarker()) break;
-        text += count == 0 ? " " : ", ";
+    bool compound = hasOperatorChar(name);
+    for (std::size_t i = 0; i < count; ++i) {
+        const ExprText& arg = stack.fromTop(i + 1);
+        text += i == 0 ? " " : ", ";
         text += arg.view();
         compound = compound || arg.compound();
-        ++count;
     }
     if (count > 0) text += ' ';
     text += ')';
-    stack.push(ExprText::combined(std::move(text), compound));
+    result.setCompound(compound);
+    stack.fold(taken);
 }
 
 }  // namespace
@@ -121,18 +154,19 @@ void decodeExpression(Opcode opcode, const DecodeContext& context, ExprStack& st
         break;
     case op::GlobalRef:
     case op::GlobalRef2: {
-        std::string name = kUnknownGlobal;
-        context.globalNames.lookup(reader.readU16(), name);
-        stack.pushPlain(std::move(name));
+        std::string name;
+        if (!context.globalNames.lookup(reader.readU16(), name)) name = kUnknownGlobal;
+        stack.pushPlain(name);
         break;
     }
     case op::StringLit: {
-        std::string raw;
-        reader.readText(static_cast<std::size_t>(reader.readU8()) + 1, raw);
-        std::string text = "\"";
-        text += escapeLiteral(raw);
+        const auto raw = reader.readSpan(static_cast<std::size_t>(reader.readU8()) + 1);
+        ExprText& literal = stack.push();
+        std::string& text = literal.storage();
         text += '"';
-        stack.pushPlain(std::move(text));
+        appendEscaped(text, std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+        text += '"';
+        literal.setCompound(hasOperatorChar(text));
         break;
     }
     case op::Int32Lit:
@@ -145,12 +179,12 @@ void decodeExpression(Opcode opcode, const DecodeContext& context, ExprStack& st
         stack.pushPlain(std::to_string(reader.readU8()));
         break;
     case op::EmptyValue:
-        stack.push(ExprText());
+        stack.push();
         break;
     case op::NoEffect:
         break;
     case op::ArgsStart:
-        stack.push(ExprText::argsMarker());
+        stack.push().makeMarker();
         break;
     case op::CallBuiltin:
         call(predefFuncName(reader.readU16()), stack);

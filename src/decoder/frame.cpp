@@ -39,10 +39,12 @@ void FunctionDecoder::intLocal() {
 void FunctionDecoder::localReference(Opcode opcode, ExprStack& stack) {
     const std::int16_t operand = context_->reader.readI16();
     if (operand < 0) {
-        std::string name = kUnknownLocal;
+        std::string name;
         // The key is the negated operand in 16-bit arithmetic.
-        state_.localNames.lookup(static_cast<std::uint16_t>(-static_cast<int>(operand)), name);
-        stack.pushPlain(std::move(name));
+        if (!state_.localNames.lookup(static_cast<std::uint16_t>(-static_cast<int>(operand)), name)) {
+            name = kUnknownLocal;
+        }
+        stack.pushPlain(name);
         return;
     }
     const auto position = static_cast<std::size_t>(operand);

@@ -22,6 +22,11 @@ int FunctionDecoder::decodeFunctionBody(const DecodeContext& context, Opcode fir
 void FunctionDecoder::flush(std::size_t from) {
     std::string& pending = state_.pending;
     auto& slots = state_.keywordSlots;
+    if (slots.empty()) {
+        state_.body.append(pending, from, std::string::npos);
+        pending.resize(from);
+        return;
+    }
     auto inRange = std::stable_partition(slots.begin(), slots.end(),
                                          [from](const auto& slot) { return slot.first < from; });
     std::sort(inRange, slots.end(),
@@ -84,7 +89,7 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
         indentIn();
     }
 
-    ExprStack stack;
+    ExprStack stack(state_.exprStore);
     std::uint16_t stmtStart = blockStart;
     bool declPending = false;
     bool loopBody = false;
@@ -109,10 +114,11 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
                 stmtStart = reader.codePos();
                 break;
             case op::ExprStatement: {
-                ExprText statement = stack.pop();
-                stack.clear();
+                // The top text is the statement; whatever lies below it is
+                // dropped.
                 blockText += state_.indent;
-                blockText += statement.view();
+                if (!stack.isEmpty()) blockText += stack.fromTop(0).view();
+                stack.clear();
                 blockText += ";\n";
                 state_.outLine += 1;
                 stmtStart = reader.codePos();
@@ -204,7 +210,8 @@ void FunctionDecoder::returnStatement(ExprStack& stack) {
     blockText += "return";
     if (!stack.isEmpty()) {
         blockText += "( ";
-        blockText += stack.pop().view();
+        blockText += stack.fromTop(0).view();
+        stack.drop(1);
         blockText += " )";
     }
     blockText += ";\n";
@@ -277,10 +284,10 @@ int FunctionDecoder::doWhileTest(int depth, ExprStack& stack) {
     doText += "{\n";
     recordDoRange(*firstLine, state_.outLine);
     recordInsertion(target, std::move(doText));
-    const ExprText condition = stack.pop();
     blockText += state_.indent;
     blockText += "} while ( ";
-    blockText += condition.view();
+    blockText += stack.fromTop(0).view();
+    stack.drop(1);
     blockText += " );\n\n";
     state_.outLine += 2;
     return -1;
@@ -310,10 +317,10 @@ int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprSt
     if (stack.isEmpty()) return fail(depth, false);
 
     // The head of the statement; its keyword is known when the block ends.
-    const ExprText condition = stack.pop();
     const std::size_t headBegin = blockText.size();
     blockText += " ( ";
-    blockText += condition.view();
+    blockText += stack.fromTop(0).view();
+    stack.drop(1);
     blockText += " )\n";
     blockText += state_.indent;
     blockText += "{\n";
@@ -359,7 +366,7 @@ void FunctionDecoder::afterInstruction(int depth) {
     std::string& blockText = state_.pending;
     state_.instrStart = here;
 
-    if (int* braces = state_.pendingBraces.lookup(here)) {
+    if (int* braces = state_.pendingBraces.isEmpty() ? nullptr : state_.pendingBraces.lookup(here)) {
         const bool elseWasPending = state_.elsePending;
         while (*braces > 0) {
             indentOut();
@@ -385,7 +392,7 @@ void FunctionDecoder::afterInstruction(int depth) {
         }
     }
 
-    if (const std::string* label = state_.labels.lookup(here)) {
+    if (const std::string* label = state_.labels.isEmpty() ? nullptr : state_.labels.lookup(here)) {
         blockText += *label;
         blockText += ":\n";
         state_.outLine += 1;
@@ -393,7 +400,7 @@ void FunctionDecoder::afterInstruction(int depth) {
     }
 
     if (depth == 0 && !blockText.empty()) flush(0);
-    if (!state_.lineAt.has(here)) state_.lineAt.store(here, state_.outLine);
+    state_.lineAt.storeIfAbsent(here, state_.outLine);
 }
 
 }  // namespace kovrin

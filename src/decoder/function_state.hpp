@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "decoder/expr_stack.hpp"
 #include "decoder/indent_mark.hpp"
 #include "names/symbol_table.hpp"
 #include "support/offset_map.hpp"
@@ -56,6 +57,7 @@ struct FunctionState {
     // ends and is kept apart, with the place it goes in front of.
     std::string pending;
     std::vector<std::pair<std::size_t, std::string>> keywordSlots;
+    ExprStore exprStore;             // the expression stacks of the open blocks
     bool functionEnded = false;      // the end of the function was met inside a block
 
     void reset(std::uint16_t startOffset) {
@@ -79,6 +81,7 @@ struct FunctionState {
         body.clear();
         pending.clear();
         keywordSlots.clear();
+        exprStore.top = 0;
         functionEnded = false;
         lineAt.store(startOffset, 0);
     }

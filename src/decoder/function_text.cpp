@@ -8,6 +8,7 @@
 // spaces only here, and a deeply nested function can be far larger written
 // out than it is buffered.
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "decoder/function_decoder.hpp"
@@ -22,7 +23,19 @@ public:
     explicit FunctionWriter(std::ostream& out) : out_(out) {}
     ~FunctionWriter() { drain(); }
 
-    void raw(std::string_view text) { text_ += text; }
+    // Text written as it stands; a long run goes out directly.
+    void raw(std::string_view text) {
+        if (text.size() < kPiece) {
+            text_ += text;
+            drainIfLarge();
+            return;
+        }
+        drain();
+        out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+
+    bool blankWritten() const { return blankWritten_; }
+    void setBlankWritten(bool blank) { blankWritten_ = blank; }
 
     void line(std::string_view text, int levels) {
         if (text.size() > 1) appendLevels(levels);
@@ -104,8 +117,11 @@ void FunctionDecoder::writeFunctionText() {
     // Lines of the body; a line keeps its line feed, and a last piece
     // without one is a line too.
     const std::string_view body = s.body;
-    int lineCount = static_cast<int>(std::count(body.begin(), body.end(), '\n'));
-    if (!body.empty() && body.back() != '\n') ++lineCount;
+    int lineCount = 0;
+    for (const char *p = body.data(), *end = p + body.size(); p != end; ++lineCount) {
+        const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+        p = feed == nullptr ? end : static_cast<const char*>(feed) + 1;
+    }
 
     // depth[i]: the number of do/while bodies that line i lies in.
     std::vector<int> depth(static_cast<std::size_t>(lineCount) + 1, 0);
@@ -130,19 +146,32 @@ void FunctionDecoder::writeFunctionText() {
     std::stable_sort(placed.begin(), placed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 
+    // Lines that need nothing done to them (outside do/while bodies, no
+    // insertion in front, no mark, not a blank line that folds away) are
+    // gathered into runs of the body and copied whole.
     std::size_t next = 0;
-    std::string_view rest = body;
+    std::size_t pos = 0;
+    std::size_t runStart = 0;
     for (int i = 0; i < lineCount; ++i) {
-        const std::size_t feed = rest.find('\n');
-        const std::size_t len = feed == std::string_view::npos ? rest.size() : feed + 1;
-        const std::string_view line = rest.substr(0, len);
-        rest.remove_prefix(len);
+        const std::size_t feed = body.find('\n', pos);
+        const std::size_t len = feed == std::string_view::npos ? body.size() - pos : feed + 1 - pos;
+        const std::string_view line = body.substr(pos, len);
         const int levels = depth[static_cast<std::size_t>(i)];
-        for (; next < placed.size() && placed[next].first == i; ++next) {
-            writer.insertion(s.insertions[placed[next].second].second, levels - 1);
+        const bool inserted = next < placed.size() && placed[next].first == i;
+        const bool blank = len == 1;
+        if (!inserted && levels == 0 && (blank ? !writer.blankWritten() : line[0] != kIndentMark)) {
+            writer.setBlankWritten(blank);
+        } else {
+            writer.raw(body.substr(runStart, pos - runStart));
+            for (; next < placed.size() && placed[next].first == i; ++next) {
+                writer.insertion(s.insertions[placed[next].second].second, levels - 1);
+            }
+            writer.line(line, levels);
+            runStart = pos + len;
         }
-        writer.line(line, levels);
+        pos += len;
     }
+    writer.raw(body.substr(runStart, pos - runStart));
     s.body.clear();
 }
 

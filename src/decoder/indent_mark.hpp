@@ -4,13 +4,15 @@
 // its lines can stand at any depth: blocks nest up to a thousand levels, and
 // braces that damaged code leaves open raise the indentation for good. Two
 // spaces per level in the buffer would let a small input fill memory with
-// spaces, so the buffered text holds a short mark in their place, at the
-// start of the line: a zero byte (which no decoded text contains, since zero
-// bytes of strings are dropped) and the level in five bytes of seven bits
-// each, every one with its top bit set, so that no byte of a mark can be
-// taken for a line feed or for the start of another mark. Level 0 has an
-// empty mark, so a line holds a mark exactly when it would hold spaces. The
-// marks are turned into spaces when the function is written out.
+// spaces, so beyond the first levels the buffered text holds a short mark
+// in their place, at the start of the line: a zero byte (which no decoded
+// text contains, since zero bytes of strings are dropped) and the level in
+// five bytes of seven bits each, every one with its top bit set, so that no
+// byte of a mark can be taken for a line feed or for the start of another
+// mark. Up to kLiteralLevels the indentation is kept as the spaces
+// themselves, so that the lines of ordinary code are copied out as they
+// stand. Either way a line holds indentation exactly when it would hold
+// spaces. The marks are turned into spaces when the function is written out.
 #pragma once
 
 #include <cstddef>
@@ -22,11 +24,14 @@ namespace kovrin {
 
 inline constexpr char kIndentMark = '\0';
 inline constexpr std::size_t kIndentMarkSize = 6;
+inline constexpr int kLiteralLevels = 16;
 
-// The mark for `level` levels: empty for 0.
+// The indentation of `level` levels: spaces up to kLiteralLevels, a mark
+// above; empty for 0.
 inline std::string indentMark(int level) {
     std::string mark;
     if (level <= 0) return mark;
+    if (level <= kLiteralLevels) return std::string(2 * static_cast<std::size_t>(level), ' ');
     const auto value = static_cast<std::uint32_t>(level);
     mark.push_back(kIndentMark);
     for (int shift = 0; shift < 35; shift += 7) {
@@ -36,7 +41,7 @@ inline std::string indentMark(int level) {
 }
 
 // Takes a mark off the front of `text` and returns its level; 0, with
-// `text` untouched, when it does not begin with one.
+// `text` untouched, when it does not begin with one (spaces stay in it).
 inline int takeIndentMark(std::string_view& text) {
     if (text.size() < kIndentMarkSize || text[0] != kIndentMark) return 0;
     std::uint32_t value = 0;

@@ -1,5 +1,6 @@
 #include "names/literal.hpp"
 
+#include <array>
 #include <charconv>
 
 namespace kovrin {
@@ -30,14 +31,30 @@ void appendDecimal(std::string& out, long value, std::size_t width) {
 
 std::string escapeLiteral(std::string_view raw) {
     std::string out;
-    out.reserve(raw.size() + 8);
-    for (const char ch : raw) {
-        const auto byte = static_cast<unsigned char>(ch);
+    appendEscaped(out, raw);
+    return out;
+}
+
+void appendEscaped(std::string& out, std::string_view raw) {
+    // Printable ASCII and everything from 0x7F up pass unchanged; only the
+    // quote and the caret itself need a caret in front.
+    static constexpr auto kSpecial = [] {
+        std::array<bool, 256> special{};
+        for (int b = 0; b < 0x20; ++b) special[static_cast<std::size_t>(b)] = true;
+        special['"'] = true;
+        special['^'] = true;
+        return special;
+    }();
+    out.reserve(out.size() + raw.size() + 8);
+    std::size_t run = 0;  // start of the bytes that pass unchanged
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(raw[i]);
+        if (!kSpecial[byte]) continue;
+        out.append(raw.data() + run, i - run);
+        run = i + 1;
         if (byte >= 0x20) {
-            // Printable ASCII and everything from 0x7F up pass unchanged;
-            // only the quote and the caret itself need a caret in front.
-            if (byte == '"' || byte == '^') out.push_back('^');
-            out.push_back(ch);
+            out.push_back('^');
+            out.push_back(static_cast<char>(byte));
         } else if (byte == 0x1E) {
             // "^^" already means a caret, so this one control character
             // is written by its decimal code.
@@ -49,7 +66,7 @@ std::string escapeLiteral(std::string_view raw) {
         }
         // A zero byte cannot be part of a SALT string and is dropped.
     }
-    return out;
+    out.append(raw.data() + run, raw.size() - run);
 }
 
 // The line is assembled directly rather than through the printf family; it

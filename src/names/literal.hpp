@@ -22,6 +22,9 @@ inline constexpr int nameWidth = 11;
 // The escaped form of `raw`, without surrounding quotes. `raw` holds no zero
 // byte (zero bytes of stored strings are dropped when they are read).
 std::string escapeLiteral(std::string_view raw);
+// The escaped form of `raw` appended to `out`; zero bytes in `raw` are
+// dropped, as they are when strings are read.
+void appendEscaped(std::string& out, std::string_view raw);
 
 // Appends "<indent>str       <name padded to nameWidth>[<size in 4>] = "<value>";\n".
 // `value` is already escaped.

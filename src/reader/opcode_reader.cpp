@@ -48,6 +48,14 @@ void OpcodeReader::readText(std::size_t n, std::string& text) {
     codePos_ = static_cast<std::uint16_t>(codePos_ + got);
 }
 
+std::span<const std::uint8_t> OpcodeReader::readSpan(std::size_t n) {
+    const std::size_t at = std::min(pos_, code_.size());
+    const std::size_t got = std::min(n, code_.size() - at);
+    pos_ += got;
+    codePos_ = static_cast<std::uint16_t>(codePos_ + got);
+    return code_.subspan(at, got);
+}
+
 int OpcodeReader::peekByte() const {
     return pos_ < code_.size() ? code_[pos_] : -1;
 }
@@ -60,7 +68,7 @@ bool OpcodeReader::peekAhead(std::size_t distance, std::uint8_t* buffer, std::si
 }
 
 std::optional<Opcode> OpcodeReader::readOpcode() {
-    progressUpdate(codePos_);
+    if (codePos_ >= progressNext_) progressUpdate(codePos_);
     if (pos_ >= code_.size()) return std::nullopt;
     std::uint8_t b = code_[pos_];
     ++pos_;
@@ -163,6 +171,7 @@ bool OpcodeReader::reachesLoopTest(std::size_t at) {
 void OpcodeReader::progressStart(std::uint16_t total) {
     progressTotal_ = total;
     progressShown_ = -1;
+    progressNext_ = 0;
     progressUpdate(0);
 }
 
@@ -175,6 +184,9 @@ void OpcodeReader::progressUpdate(std::uint16_t position) {
     if (percent > progressShown_) {
         progressShown_ = percent;
         if (console_ != nullptr) *console_ << '\r' << percent << "%\r";
+        // position * 100 / total > shown  <=>  position * 100 >= (shown + 1) * total
+        const std::uint64_t need = static_cast<std::uint64_t>(percent + 1) * progressTotal_;
+        progressNext_ = progressTotal_ == 0 ? 0x10000u : static_cast<std::uint32_t>(std::min<std::uint64_t>((need + 99) / 100, 0x10000u));
     }
 }
 

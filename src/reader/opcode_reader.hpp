@@ -62,6 +62,9 @@ public:
     // A counted run of `n` bytes appended to `text` with the zero bytes left
     // out; stops early at the end of the input.
     void readText(std::size_t n, std::string& text);
+    // A counted run of up to `n` bytes as they stand, zero bytes included;
+    // shorter at the end of the input.
+    std::span<const std::uint8_t> readSpan(std::size_t n);
 
     // The next byte without consuming it; -1 at the end.
     int peekByte() const;
@@ -84,6 +87,9 @@ private:
     std::ostream* console_;
     std::uint16_t progressTotal_ = 0;
     std::int32_t progressShown_ = -1;
+    // The lowest position whose percentage is above the one shown, so that
+    // readOpcode skips the division while the figure cannot grow.
+    std::uint32_t progressNext_ = 0;
 
     // Answers of the continue scan by start position (0 unknown, 1 yes,
     // 2 no): every position a scan passes through has the scan's answer, so

@@ -54,11 +54,12 @@ int decodeScript(std::istream& in, std::ostream& out, std::string_view inputName
 
     // Only a compiled script is read beyond its header.
     std::vector<std::uint8_t> code;
-    {
-        char chunk[65536];
-        while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-            code.insert(code.end(), chunk, chunk + in.gcount());
-        }
+    for (std::size_t chunk = 65536;; chunk *= 2) {
+        const std::size_t have = code.size();
+        code.resize(have + chunk);
+        in.read(reinterpret_cast<char*>(code.data() + have), static_cast<std::streamsize>(chunk));
+        code.resize(have + static_cast<std::size_t>(in.gcount()));
+        if (!in) break;
     }
     return decodeRecords(header, code, out, console);
 }

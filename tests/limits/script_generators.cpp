@@ -23,9 +23,9 @@ public:
     RealisticWriter(std::size_t codeBytes, std::uint32_t seed) : budget_(codeBytes), rng_(seed) {}
 
     Bytes build() {
-        // Globals first, a few more between the functions.
-        for (int i = 0; i < 6; ++i) global();
-        while (b_.size() + 600 < budget_) {
+        // Globals first, a few more between the functions; main last.
+        for (int i = 0; i < 8; ++i) global();
+        while (b_.size() + 2500 < budget_) {
             if (pick(4) == 0) global();
             function(false);
         }
@@ -44,10 +44,10 @@ private:
     struct Loop {
         std::string breakLabel;     // jump target of a break
         std::string continueLabel;  // jump target of a continue
-        int breakDelta = 0;
     };
 
     unsigned pick(unsigned n) { return std::uniform_int_distribution<unsigned>(0, n - 1)(rng_); }
+    bool chance(unsigned percent) { return pick(100) < percent; }
 
     std::string fresh(const char* stem) {
         std::string name = stem;
@@ -55,10 +55,13 @@ private:
         return name;
     }
 
-    std::string text(unsigned maxLength) {
+    // Text of the kind scripts send and wait for: words, modem commands,
+    // the odd control character, caret and quote.
+    std::string text(unsigned minLength, unsigned maxLength) {
         static const char kChars[] =
-            "abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,:;-_=\"^\r\n\t";
-        std::string s(pick(maxLength + 1), ' ');
+            "abcdefghijklmnopqrstuvwxyz abcdefghijklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+            "0123456789 .,:;-_=!?\"^\r\n";
+        std::string s(minLength + pick(maxLength - minLength + 1), ' ');
         for (char& c : s) c = kChars[pick(sizeof kChars - 1)];
         return s;
     }
@@ -68,12 +71,12 @@ private:
         switch (pick(3)) {
         case 0: b_.op(op::GlobalInt).i32(static_cast<std::int32_t>(pick(100000)) - 500); break;
         case 1: {
-            const std::string value = text(30);
+            const std::string value = text(0, 30);
             b_.op(op::GlobalStr8).sized8(static_cast<unsigned>(value.size() + pick(40)), value);
             break;
         }
         default: {
-            const std::string value = text(40);
+            const std::string value = text(0, 40);
             b_.op(op::GlobalStr16).sized16(static_cast<std::uint16_t>(300 + pick(200)), value);
             break;
         }
@@ -87,26 +90,25 @@ private:
         params_ = isMain ? 0 : pick(4);
         endLabel_ = fresh("end");
         if (isMain) b_.label("main");
-        const std::uint16_t start = b_.offset();
-        functionStarts_.push_back(start);
+        functionStarts_.push_back(b_.offset());
 
         // A function record must begin with an instruction of the
         // function-start set: a declaration or an expression.
         const unsigned declarations = pick(4);
         for (unsigned i = 0; i < declarations; ++i) declaration();
-        if (declarations == 0) expressionStatement();
-        const unsigned statements = 6 + pick(14);
+        if (declarations == 0) callStatement();
+        const unsigned statements = 4 + pick(isMain ? 8 : 16);
         for (unsigned i = 0; i < statements; ++i) statement(0);
-        if (!isMain && pick(2) == 0) {
-            expression(2);
+        if (!isMain && chance(50)) {
+            value();
             returnJump();
         }
         b_.label(endLabel_).endFunction();
     }
 
     void declaration() {
-        if (pick(2) == 0) {
-            const std::string value = text(12);
+        if (chance(50)) {
+            const std::string value = text(0, 12);
             const unsigned size = static_cast<unsigned>(value.size() + pick(60));
             b_.op(op::LocalStr).sized8(size, value);
             localsSize_ = static_cast<std::int16_t>(localsSize_ + size + 3);
@@ -118,81 +120,116 @@ private:
         }
     }
 
-    // A variable that can be assigned to.
+    // A variable: a local, a parameter or a global.
     void variable() {
-        if (!locals_.empty() && pick(3) != 0) {
+        if (!locals_.empty() && chance(60)) {
             const Local& l = locals_[pick(static_cast<unsigned>(locals_.size()))];
             b_.op(l.isStr ? op::LocalStrRef : op::LocalIntRef).i16(static_cast<std::int16_t>(-l.key));
-        } else if (params_ > 0 && pick(2) == 0) {
-            b_.op(pick(3) == 0 ? op::LocalStrRef : op::LocalIntRef)
+        } else if (params_ > 0 && chance(50)) {
+            b_.op(chance(30) ? op::LocalStrRef : op::LocalIntRef)
                 .i16(static_cast<std::int16_t>(pick(params_)));
         } else {
             b_.op(op::GlobalRef).u16(globals_[pick(static_cast<unsigned>(globals_.size()))]);
         }
     }
 
+    void number() {
+        switch (pick(4)) {
+        case 0:
+        case 1: b_.op(op::Int8Lit).u8(pick(100)); break;
+        case 2: b_.op(op::Int16Lit).i16(static_cast<std::int16_t>(pick(3000))); break;
+        default: b_.op(op::Int32Lit).i32(static_cast<std::int32_t>(pick(200000))); break;
+        }
+    }
+
+    void stringLiteral() { b_.op(op::StringLit).str8(text(3, 40)); }
+
+    // An operand: a number, a variable, a Telix variable or a string.
     void leaf() {
-        switch (pick(8)) {
-        case 0: b_.op(op::Int8Lit).u8(pick(256)); break;
-        case 1: b_.op(op::Int16Lit).i16(static_cast<std::int16_t>(pick(60000) - 30000)); break;
-        case 2: b_.op(op::Int32Lit).i32(static_cast<std::int32_t>(pick(2000000))); break;
-        case 3: b_.op(op::StringLit).str8(text(24)); break;
-        case 4: b_.op(pick(2) == 0 ? op::PredefStr : op::PredefInt).u8(pick(33)); break;
+        switch (pick(10)) {
+        case 0:
+        case 1:
+        case 2: number(); break;
+        case 3: b_.op(chance(50) ? op::PredefStr : op::PredefInt).u8(pick(33)); break;
+        case 4: stringLiteral(); break;
         default: variable(); break;
         }
     }
 
-    void call(int depth) {
+    // A call of a Telix built-in or of a script function with a few
+    // arguments, string literals half of the time.
+    void call() {
         b_.op(op::ArgsStart);
         const unsigned args = pick(4);
-        for (unsigned i = 0; i < args; ++i) expression(depth - 1);
-        if (functionStarts_.empty() || pick(3) != 0) {
-            b_.op(op::CallBuiltin).u16(static_cast<std::uint16_t>(0x3101 + pick(0xB4)));
-        } else {
+        for (unsigned i = 0; i < args; ++i) {
+            if (chance(50)) {
+                stringLiteral();
+            } else {
+                leaf();
+            }
+        }
+        if (functionStarts_.size() > 1 && chance(20)) {
             b_.op(op::CallScript)
                 .u16(functionStarts_[pick(static_cast<unsigned>(functionStarts_.size()))]);
+        } else {
+            b_.op(op::CallBuiltin).u16(static_cast<std::uint16_t>(0x3101 + pick(0xB4)));
         }
     }
 
-    void expression(int depth) {
-        if (depth <= 0) return leaf();
-        switch (pick(6)) {
-        case 0:
-        case 1:
-            expression(depth - 1);
-            expression(depth - 1);
+    // A value as scripts compute them: mostly an operand, an operation on
+    // two, or a call; now and then a longer expression.
+    void value() {
+        const unsigned kind = pick(20);
+        if (kind < 9) {
+            leaf();
+        } else if (kind < 14) {
+            leaf();
+            leaf();
             b_.op(op::FirstBinary + pick(16));
-            break;
-        case 2:
-            expression(depth - 1);
+        } else if (kind < 18) {
+            call();
+        } else if (kind < 19) {
+            leaf();
             b_.op(1 + pick(4));
-            break;
-        case 3: call(depth); break;
-        default: leaf(); break;
+        } else {
+            value();
+            value();
+            b_.op(op::FirstBinary + pick(16));
+            value();
+            b_.op(op::FirstBinary + pick(16));
         }
     }
 
     void condition() {
-        expression(1);
-        expression(1);
+        if (chance(35)) {
+            call();
+            return;
+        }
+        variable();
+        leaf();
         b_.op(10 + pick(6));  // a comparison
+        if (chance(15)) {
+            variable();
+            number();
+            b_.op(10 + pick(6));
+            b_.op(19 + pick(2));  // && or ||
+        }
     }
 
-    void expressionStatement() {
-        switch (pick(3)) {
-        case 0:  // an assignment, either way round
-            if (pick(2) == 0) {
-                expression(2);
-                variable();
-                b_.op(op::Assign);
-            } else {
-                variable();
-                expression(2);
-                b_.op(op::AssignSwapped);
-            }
-            break;
-        case 1: call(3); break;
-        default: expression(3); break;
+    void callStatement() {
+        call();
+        b_.op(op::ExprStatement);
+    }
+
+    void assignment() {
+        if (chance(80)) {
+            value();
+            variable();
+            b_.op(op::Assign);
+        } else {
+            variable();
+            value();
+            b_.op(op::AssignSwapped);
         }
         b_.op(op::ExprStatement);
     }
@@ -205,21 +242,20 @@ private:
     }
 
     void statement(int depth) {
-        const unsigned kind = depth >= 4 ? 0 : pick(12);
-        switch (kind) {
-        case 0:
-        case 1:
-        case 2:
-        case 3:
-            expressionStatement();
-            break;
-        case 4:
-        case 5: {  // if, with an else part half of the time
+        const unsigned kind = pick(100);
+        if (kind < 36 || depth >= 4) return callStatement();
+        if (kind < 58) return assignment();
+        if (kind < 62) {  // ++x; or --x;
+            variable();
+            b_.op(2 + pick(2)).op(op::ExprStatement);
+            return;
+        }
+        if (kind < 76) {  // if, with an else part a third of the time
             const std::string skip = fresh("skip");
             condition();
             b_.jump(op::CondJump, skip);
             block(depth);
-            if (pick(2) == 0) {
+            if (chance(33)) {
                 const std::string done = fresh("done");
                 b_.jump(op::Jump, done).label(skip);
                 block(depth);
@@ -227,54 +263,45 @@ private:
             } else {
                 b_.label(skip);
             }
-            break;
+            return;
         }
-        case 6:
-        case 7: {  // while
+        if (kind < 84) {  // while
             const std::string top = fresh("top");
             const std::string out = fresh("out");
             b_.op(op::StatementStart).label(top);
             condition();
             b_.jump(op::CondJump, out);
-            loops_.push_back(Loop{out, top, 0});
+            loops_.push_back(Loop{out, top});
             block(depth);
             loops_.pop_back();
             b_.jump(op::Jump, top).label(out);
-            break;
+            return;
         }
-        case 8: {  // do/while
+        if (kind < 89) {  // do/while
             const std::string body = fresh("body");
             const std::string test = fresh("test");
-            b_.op(op::StatementStart).label(body);
-            loops_.push_back(Loop{body, test, 3});
             const std::string after = fresh("after");
-            loops_.back().breakLabel = after;
+            b_.op(op::StatementStart).label(body);
+            loops_.push_back(Loop{after, test});
             block(depth);
             loops_.pop_back();
             b_.label(test);
             condition();
             b_.jump(op::DoWhileTest, body).label(after);
             b_.op(op::StatementStart);
-            break;
+            return;
         }
-        case 9:  // break or continue in a loop, else a plain statement
-            if (!loops_.empty()) {
-                const Loop& loop = loops_.back();
-                b_.op(op::Goto).ref(pick(2) == 0 ? loop.breakLabel : loop.continueLabel);
-                break;
-            }
-            expressionStatement();
-            break;
-        case 10:  // return, now and then
-            if (pick(3) == 0) {
-                if (pick(2) == 0) expression(1);
-                returnJump();
-                break;
-            }
-            expressionStatement();
-            break;
-        default: expressionStatement(); break;
+        if (kind < 94 && !loops_.empty()) {  // break or continue
+            const Loop& loop = loops_.back();
+            b_.op(op::Goto).ref(chance(60) ? loop.breakLabel : loop.continueLabel);
+            return;
         }
+        if (kind < 97) {  // return, with a value half of the time
+            if (chance(50)) value();
+            returnJump();
+            return;
+        }
+        callStatement();
     }
 
     CodeBuilder b_;

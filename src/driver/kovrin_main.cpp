@@ -1,6 +1,7 @@
 // The kovrin executable: the command line in, messages on standard error,
 // answers to the overwrite prompt from standard input, and the exit status.
 // Standard output is never written.
+#include <cstdio>
 #include <iostream>
 #include <new>
 #include <string>
@@ -10,6 +11,14 @@
 #include "driver/run.hpp"
 
 int main(int argc, char** argv) {
+    // Messages are gathered into larger writes: the progress figure alone
+    // is written up to a hundred times for every script. The prompt flushes
+    // before it waits for an answer, and the rest goes out at the latest
+    // when the program ends.
+    static char consoleBuffer[4096];
+    std::setvbuf(stderr, consoleBuffer, _IOFBF, sizeof consoleBuffer);
+    std::cerr.unsetf(std::ios::unitbuf);
+
     std::vector<std::string> args(argv, argv + argc);
     try {
         return kovrin::runKovrin(std::move(args), std::cin, std::cerr);

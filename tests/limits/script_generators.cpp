@@ -449,6 +449,21 @@ Bytes oneLongFunction(std::size_t codeBytes, int depth) {
     return b.script(header);
 }
 
+Bytes callAcrossWraps(int arguments, std::vector<bool>* stepped) {
+    CodeBuilder b;
+    b.op(op::ArgsStart);
+    for (int i = 0; i < arguments; ++i) {
+        const bool step = static_cast<std::uint16_t>(b.offset() + 3) == 0xFFFF;
+        b.op(op::StringLit).str8(step ? "a" : "");
+        if (stepped != nullptr) stepped->push_back(step);
+    }
+    b.op(op::CallBuiltin).u16(0x3151).op(op::ExprStatement).endFunction();
+    ScriptHeader header;
+    header.codeSize = 0xFFFF;
+    header.mainOffset = 0;
+    return b.script(header);
+}
+
 Bytes randomScript(std::size_t codeBytes, std::uint32_t seed) {
     std::mt19937 rng(seed);
     Bytes code(codeBytes);

@@ -27,7 +27,7 @@ Bytes realisticScript(std::size_t codeBytes, std::uint32_t seed);
 // combined left to right, or right to left when `rightToLeft` is set.
 Bytes chainedOperators(int operators, bool rightToLeft);
 
-// main() holding one call of prints with `arguments` arguments: integer
+// main() holding one call of scroll with `arguments` arguments: integer
 // literals, or string literals when `strings` is set.
 Bytes callWithArguments(int arguments, bool strings);
 
@@ -57,6 +57,13 @@ Bytes nestedIfs(int depth);
 // code offset would otherwise reach 0xFFFF, so that the body never ends
 // there. `depth` if statements, all ending at 0xFFFE, enclose the rest.
 Bytes oneLongFunction(std::size_t codeBytes, int depth);
+
+// main() holding one call of prints with `arguments` string literals, far
+// beyond 64 KB of code: wherever the next three-byte literal ("") would end
+// on the offset 0xFFFF, where the function would end, a four-byte one
+// ("a") steps over it. `stepped` receives, for every argument in the order
+// of the code, whether it is the longer one.
+Bytes callAcrossWraps(int arguments, std::vector<bool>* stepped = nullptr);
 
 // A valid header followed by `codeBytes` random bytes.
 Bytes randomScript(std::size_t codeBytes, std::uint32_t seed);

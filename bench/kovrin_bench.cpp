@@ -6,7 +6,8 @@
 //   Hostile/<name>   one hostile shape each, at most 64 KB
 //   LongFunction/N   one function of N bytes (1 MB and more)
 //   Scaling<shape>/N the same shape at 8, 16, 32 and 64 KB, to show how the
-//                    time grows with the input
+//                    time grows with the input (ScalingRealistic: many
+//                    different scripts of each size, about 512 KB in all)
 //
 // Each benchmark also reports out_bytes, the size of the text written.
 #include <benchmark/benchmark.h>
@@ -113,8 +114,26 @@ void scalingArgs(benchmark::internal::Benchmark* b) {
     for (long n : {8192L, 16384L, 32768L, 65000L}) b->Arg(n);
 }
 
+// Realistic scripts of one size, as many different ones as make up about
+// 512 KB, decoded in turn: repeating one small script over and over would
+// let the processor learn its branches and flatter the small sizes.
 void ScalingRealistic(benchmark::State& state) {
-    runDecode(state, kovrin::test::realisticScript(static_cast<std::size_t>(state.range(0)), 1));
+    const auto size = static_cast<std::size_t>(state.range(0));
+    std::vector<Bytes> files;
+    std::int64_t code = 0;
+    for (std::uint32_t seed = 1; code < (512 << 10); ++seed) {
+        files.push_back(kovrin::test::realisticScript(size, seed));
+        code += static_cast<std::int64_t>(files.back().size() - 12);
+    }
+    std::uint64_t written = 0;
+    for (auto _ : state) {
+        written = 0;
+        for (const Bytes& file : files) written += decodeOnce(file);
+    }
+    state.SetBytesProcessed(state.iterations() * code);
+    state.counters["in_bytes"] = static_cast<double>(code) / static_cast<double>(files.size());
+    state.counters["out_bytes"] = static_cast<double>(written) / static_cast<double>(files.size());
+    state.counters["scripts"] = static_cast<double>(files.size());
 }
 BENCHMARK(ScalingRealistic)->Apply(scalingArgs)->Unit(benchmark::kMicrosecond);
 

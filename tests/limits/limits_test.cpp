@@ -145,6 +145,26 @@ TEST(Limits, NestingBeyondAThousandLevelsStopsTheFunction) {
     EXPECT_EQ(d.messages, "");
 }
 
+// Deep indentation is held in a compact form while the function is
+// buffered and spelt out when it is written, in body lines and in the texts
+// placed in front of them: a do/while loop at depth 20 gets its "do", its
+// body and its test line at the right columns.
+TEST(Limits, DoWhileLoopTwentyBlocksDeep) {
+    CodeBuilder b;
+    for (int i = 0; i < 20; ++i) b.op(op::Int8Lit).u8(static_cast<unsigned>(i)).jump(op::CondJump, "end");
+    b.label("body").op(op::Int8Lit).u8(7).op(op::ExprStatement);
+    b.op(op::Int8Lit).u8(1).jump(op::DoWhileTest, "body");
+    b.label("end").endFunction();
+    std::string closing;
+    for (int level = 20; level >= 1; --level) closing += spaces(level) + "}\n";
+
+    const DecodedScript d = decodeFile(b.script(ScriptHeader{b.offset(), 0}));
+    EXPECT_EQ(d.result, 0);
+    expectSameText(d.text, "\nmain()\n{\n" + nestedHeads(20, true) + "\n" + spaces(21) + "do\n" +
+                               spaces(21) + "{\n" + spaces(22) + "7;\n" + spaces(21) +
+                               "} while ( 1 );\n\n" + closing + "\n}\n\n");
+}
+
 // Position 32767, the highest a 16-bit operand holds, makes the list run to
 // fp32768; positions that are never referenced are int. The most negative
 // operand is a local key of 32768, which no declaration made.

@@ -17,8 +17,8 @@ bool SlcHeader::parse(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-bool SlcHeader::isValid() const {
-    return (magic & 0xFF7F) == 0x1D0B && signature == 0x1A2B;
-}
+bool SlcHeader::magicIsValid() const { return (magic & 0xFF7F) == 0x1D0B; }
+
+bool SlcHeader::signatureIsValid() const { return signature == 0x1A2B; }
 
 }  // namespace kovrin

@@ -28,7 +28,9 @@ struct SlcHeader {
     // Reads the fields from the first 12 bytes; false when fewer are given.
     bool parse(std::span<const std::uint8_t> bytes);
     // The magic and signature tests; nothing else is checked.
-    bool isValid() const;
+    bool isValid() const { return magicIsValid() && signatureIsValid(); }
+    bool magicIsValid() const;
+    bool signatureIsValid() const;
 };
 
 }  // namespace kovrin

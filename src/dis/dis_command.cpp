@@ -1,0 +1,97 @@
+#include "dis/dis_command.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "dis/listing.hpp"
+#include "support/display_path.hpp"
+
+namespace kovrin::dis {
+
+namespace {
+
+constexpr const char* kUsage = "usage: kovrin-dis FILE...\n";
+constexpr const char* kVersion = "kovrin-dis 1.00\n";
+constexpr const char* kHelp =
+    "usage: kovrin-dis FILE...\n"
+    "       kovrin-dis --help | --version\n"
+    "\n"
+    "Writes a disassembly listing of each compiled Telix SALT script (.slc) to\n"
+    "standard output: the header fields, then every record and instruction with\n"
+    "its code offset, its bytes, a mnemonic and its decoded operands, named as\n"
+    "kovrin names them in the decompiled source. Damaged files are listed to\n"
+    "their end, with unrecognised instructions marked \"??\".\n"
+    "\n"
+    "Errors go to standard error. The exit status is 0 when every file was\n"
+    "read, 1 otherwise.\n"
+    "\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
+
+// The whole file, or false with `error` saying why it could not be read.
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = errno != 0 ? std::strerror(errno) : "cannot open the file";
+        return false;
+    }
+    std::uint8_t chunk[65536];
+    bool ok = true;
+    while (true) {
+        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
+        bytes.insert(bytes.end(), chunk, chunk + got);
+        if (got < sizeof chunk) {
+            if (std::ferror(file)) {
+                error = errno != 0 ? std::strerror(errno) : "cannot read the file";
+                ok = false;
+            }
+            break;
+        }
+    }
+    std::fclose(file);
+    return ok;
+}
+
+}  // namespace
+
+int runDis(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    for (const std::string& arg : args) {
+        if (arg.empty() || arg[0] != '-') continue;
+        if (arg == "--help") {
+            out << kHelp;
+            return 0;
+        }
+        if (arg == "--version") {
+            out << kVersion;
+            return 0;
+        }
+        err << "kovrin-dis: unknown option: " << displayPath(arg) << '\n' << kUsage;
+        return 1;
+    }
+    if (args.empty()) {
+        err << "kovrin-dis: no files given\n" << kUsage;
+        return 1;
+    }
+
+    int status = 0;
+    bool first = true;
+    for (const std::string& path : args) {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        if (!readWholeFile(path, bytes, error)) {
+            err << "kovrin-dis: " << displayPath(path) << ": " << error << '\n';
+            status = 1;
+            continue;
+        }
+        if (!first) out << '\n';
+        first = false;
+        writeListing(path, bytes, out);
+    }
+    out.flush();
+    return status;
+}
+
+}  // namespace kovrin::dis

@@ -1,0 +1,26 @@
+// The kovrin-dis command: lists each compiled script named on the command
+// line, one after another, on `out`; errors go to `err`.
+//
+//   kovrin-dis FILE...       listings of the files, in the order given
+//   kovrin-dis --help        what the command does, on `out`
+//   kovrin-dis --version     the version line, on `out`
+//
+// Any other argument beginning with "-" is an error: a message and the usage
+// line on `err`, nothing listed. So is a command line without files. Every
+// error about a file is one line "kovrin-dis: <path>: <what went wrong>"; the
+// other files are listed all the same.
+//
+// The result is the exit status: 0 when every file was read, 1 otherwise.
+// Damaged contents do not make a file unread: its listing shows the damage.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kovrin::dis {
+
+// `args` excludes the program name.
+int runDis(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace kovrin::dis

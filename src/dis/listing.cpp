@@ -1,0 +1,394 @@
+#include "dis/listing.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "dis/listing_lines.hpp"
+#include "names/format.hpp"
+#include "names/literal.hpp"
+#include "names/predefined.hpp"
+#include "names/symbol_table.hpp"
+#include "reader/opcode_reader.hpp"
+#include "reader/opcodes.hpp"
+#include "reader/record_tags.hpp"
+#include "reader/slc_header.hpp"
+#include "support/display_path.hpp"
+#include "support/ruled_line.hpp"
+
+namespace kovrin::dis {
+
+namespace {
+
+constexpr std::string_view kUnknownMnemonic = "??";
+constexpr std::string_view kCutShort = "  (cut short by the end of the file)";
+
+// The header block. False when the file is too short to hold a header: then
+// nothing of it can be read and no record follows.
+bool writeHeader(std::span<const std::uint8_t> file, SlcHeader& header, std::ostream& out) {
+    const std::size_t have = std::min(file.size(), kSlcHeaderSize);
+    std::string line = "header      " + hexBytes(file.first(have));
+    if (!header.parse(file)) {
+        formatAppend(line, "%s(cut short: %zu of %zu bytes)\n", have > 0 ? "  " : "", have,
+                     kSlcHeaderSize);
+        out << line << "valid       no: the file is shorter than a header\n";
+        return false;
+    }
+    out << line << '\n';
+    formatTo(line, "magic       %s  %5u  %s\n", hex4(header.magic).c_str(), header.magic,
+             header.magicIsValid() ? "ok" : "wrong");
+    formatAppend(line, "signature   %s  %5u  %s\n", hex4(header.signature).c_str(),
+                 header.signature, header.signatureIsValid() ? "ok" : "wrong");
+    formatAppend(line, "codeSize    %s  %5u\n", hex4(header.codeSize).c_str(), header.codeSize);
+    formatAppend(line, "mainOffset  %s  %5u\n", hex4(header.mainOffset).c_str(),
+                 header.mainOffset);
+    line += header.isValid()
+                ? "valid       yes\n"
+                : "valid       no: not a valid .SLC file; its bytes are listed all the same\n";
+    out << line;
+    return true;
+}
+
+// A number or a text operand as the table's operand shape lays it out.
+struct OperandValue {
+    std::int64_t number = 0;
+    std::string text;  // the stored text, zero bytes left out
+    bool cutShort = false;
+};
+
+// Walks the code area the way the decompiler does, writing an entry for
+// every record and every instruction instead of source text.
+class Lister {
+public:
+    Lister(const SlcHeader& header, std::span<const std::uint8_t> code, std::ostream& out)
+        : header_(header), code_(code), reader_(code, nullptr), out_(out) {}
+
+    void run();
+
+private:
+    void entry(std::size_t from, std::uint16_t offset, std::string_view mnemonic,
+               std::string_view text);
+    void note(std::uint16_t offset, std::string_view text);
+    void blankLine();
+
+    // The next opcode; `from` and `offset` receive where it begins. At the
+    // end of the file, nullopt, after an entry for a lone '&'.
+    std::optional<Opcode> next(std::size_t& from, std::uint16_t& offset);
+    OperandValue readOperand(Operand shape);
+    void filler(std::size_t from, std::uint16_t offset, bool pastCodeSize);
+    void global(Opcode opcode, std::size_t from, std::uint16_t offset);
+    void function(Opcode first, std::size_t from, std::uint16_t offset);
+    void instruction(Opcode opcode, std::size_t from, std::uint16_t offset);
+    std::string localDeclaration(Opcode opcode, const OperandValue& value);
+    std::string reference(Opcode opcode, std::int64_t operand);
+
+    const SlcHeader& header_;
+    std::span<const std::uint8_t> code_;
+    OpcodeReader reader_;
+    std::ostream& out_;
+    bool atBlank_ = true;
+
+    // The decompiler's tables: one per script for globals and functions,
+    // one per function for locals, keyed by the running local-storage size.
+    SymbolTable globalNames_;
+    SymbolTable functionNames_;
+    SymbolTable localNames_;
+    std::int16_t localsSize_ = 0;
+};
+
+void Lister::entry(std::size_t from, std::uint16_t offset, std::string_view mnemonic,
+                   std::string_view text) {
+    writeEntry(out_, offset, code_.subspan(from, reader_.position() - from), mnemonic, text);
+    atBlank_ = false;
+}
+
+void Lister::note(std::uint16_t offset, std::string_view text) {
+    writeNote(out_, offset, text);
+    atBlank_ = false;
+}
+
+void Lister::blankLine() {
+    if (!atBlank_) out_ << '\n';
+    atBlank_ = true;
+}
+
+std::optional<Opcode> Lister::next(std::size_t& from, std::uint16_t& offset) {
+    from = reader_.position();
+    offset = reader_.codePos();
+    const std::optional<Opcode> opcode = reader_.readOpcode();
+    // An '&' as the last byte is counted but makes no opcode.
+    if (!opcode && reader_.position() > from) {
+        entry(from, offset, kUnknownMnemonic, "'&' cut short by the end of the file");
+    }
+    return opcode;
+}
+
+void Lister::run() {
+    bool pastCodeSize = false;
+    while (true) {
+        // The decompiler begins no record at codeSize or beyond; the listing
+        // goes on, after saying so.
+        if (!pastCodeSize && !(reader_.codePos() < header_.codeSize)) {
+            pastCodeSize = true;
+            if (!reader_.atEnd()) {
+                blankLine();
+                note(reader_.codePos(),
+                     "end of the code area (codeSize): the decompiler reads no further");
+                blankLine();
+            }
+        }
+        std::size_t from = 0;
+        std::uint16_t offset = 0;
+        const std::optional<Opcode> opcode = next(from, offset);
+        if (!opcode) break;
+        if (*opcode == op::StatementStart) {
+            filler(from, offset, pastCodeSize);
+        } else if (*opcode == op::GlobalStr8 || *opcode == op::GlobalStr16 ||
+                   *opcode == op::GlobalInt) {
+            global(*opcode, from, offset);
+        } else if (tagFlag(*opcode, 1) == 0) {
+            function(*opcode, from, offset);
+        } else {
+            entry(from, offset, kUnknownMnemonic,
+                  "unknown tag " + hex4(*opcode) + ": no record begins with it");
+        }
+    }
+    blankLine();
+    note(reader_.codePos(), reader_.codePos() < header_.codeSize && !pastCodeSize
+                                ? "end of the file, before the end of the code area (codeSize)"
+                                : "end of the file");
+}
+
+OperandValue Lister::readOperand(Operand shape) {
+    OperandValue value;
+    const std::size_t from = reader_.position();
+    std::size_t expected = 0;
+    switch (shape) {
+    case Operand::None:
+        break;
+    case Operand::U8:
+        value.number = reader_.readU8();
+        expected = 1;
+        break;
+    case Operand::U16:
+    case Operand::Target:
+        value.number = reader_.readU16();
+        expected = 2;
+        break;
+    case Operand::I16:
+        value.number = reader_.readI16();
+        expected = 2;
+        break;
+    case Operand::I32:
+        value.number = reader_.readI32();
+        expected = 4;
+        break;
+    case Operand::Text8:
+    case Operand::Text16: {
+        const bool wide = shape == Operand::Text16;
+        value.number = wide ? reader_.readU16() : reader_.readU8();
+        const std::size_t storage = static_cast<std::size_t>(value.number) + 1;
+        reader_.readText(storage, value.text);
+        expected = (wide ? 2 : 1) + storage;
+        break;
+    }
+    }
+    value.cutShort = reader_.position() - from < expected;
+    return value;
+}
+
+// A run of zero bytes between records, as one entry.
+void Lister::filler(std::size_t from, std::uint16_t offset, bool pastCodeSize) {
+    std::size_t count = 1;
+    while (reader_.peekByte() == 0 && (pastCodeSize || reader_.codePos() < header_.codeSize)) {
+        reader_.readOpcode();
+        ++count;
+    }
+    std::string text = "filler";
+    if (count > 1) formatAppend(text, ", %zu bytes", count);
+    entry(from, offset, opcodeMnemonic(op::StatementStart), text);
+}
+
+// A global is named at its record; the key is the record's offset.
+void Lister::global(Opcode opcode, std::size_t from, std::uint16_t offset) {
+    const OperandValue value = readOperand(opcodeInfo(static_cast<std::uint8_t>(opcode)).operand);
+    std::string text;
+    if (opcode == op::GlobalInt) {
+        text = generateName("Gint", globalNames_, offset) + " = " + std::to_string(value.number);
+    } else {
+        formatTo(text, "%s[%lld] = \"%s\"", generateName("Gstring", globalNames_, offset).c_str(),
+                 static_cast<long long>(value.number), escapeLiteral(value.text).c_str());
+    }
+    if (value.cutShort) text += kCutShort;
+    entry(from, offset, opcodeMnemonic(opcode), text);
+}
+
+// A function runs from its first opcode through its end instruction; like
+// the decompiler's body, it also ends at the end of the file and where the
+// code offset reaches FFFF.
+void Lister::function(Opcode first, std::size_t from, std::uint16_t offset) {
+    std::string name;
+    if (offset == header_.mainOffset) {
+        name = "main";
+        functionNames_.add(offset, name);
+    } else {
+        name = generateName("Func", functionNames_, offset);
+    }
+    blankLine();
+    out_ << "function " << name << '\n';
+    atBlank_ = false;
+    localNames_.clear();
+    localsSize_ = 0;
+
+    Opcode opcode = first;
+    while (true) {
+        instruction(opcode, from, offset);
+        if (opcode == op::EndFunction) break;
+        if (!(reader_.codePos() < 0xFFFF)) {
+            note(reader_.codePos(), "the code offset has reached FFFF: the function ends here");
+            break;
+        }
+        const std::optional<Opcode> following = next(from, offset);
+        if (!following) {
+            note(reader_.codePos(), "the file ends inside " + name + ": it has no end instruction");
+            break;
+        }
+        opcode = *following;
+    }
+    blankLine();
+}
+
+void Lister::instruction(Opcode opcode, std::size_t from, std::uint16_t offset) {
+    const char* mnemonic = opcodeMnemonic(opcode);
+    std::string text;
+    bool cutShort = false;
+
+    if (opcode == op::Return) {
+        // A jump right behind a return carries it out; it belongs to the
+        // return, which consumes it (a '+' onto an end of function is such
+        // a jump that the reader has left unread).
+        if (reader_.peekByte() == kJumpByte) {
+            std::uint8_t jump[3] = {0, 0, 0};
+            const std::size_t got = reader_.readCounted(jump, 3);
+            text = hex4(static_cast<std::uint16_t>(jump[1] | (jump[2] << 8)));
+            cutShort = got < 3;
+        }
+    } else if (opcode == op::Continue || opcode == op::Break) {
+        text = hex4(reader_.lastJumpTarget());
+    } else if (opcode == op::EndFunction || opcode == op::EmptyValue) {
+        // no operand
+    } else if (mnemonic == nullptr || opcode == op::GlobalStr8 || opcode == op::GlobalStr16 ||
+               opcode == op::GlobalInt) {
+        mnemonic = nullptr;
+        text = "unknown tag " + hex4(opcode);
+    } else {
+        const OpcodeInfo& info = opcodeInfo(static_cast<std::uint8_t>(opcode));
+        const OperandValue value = readOperand(info.operand);
+        cutShort = value.cutShort;
+        switch (opcode) {
+        case op::Not:
+        case op::Increment:
+        case op::Decrement:
+        case op::Negate:
+            text = unOpText(opcode);
+            break;
+        case op::PredefStr:
+        case op::PredefInt:
+            text = std::to_string(value.number) + "  " +
+                   predefVariableName(opcode, static_cast<unsigned>(value.number));
+            break;
+        case op::LocalStr:
+        case op::LocalInt:
+            text = localDeclaration(opcode, value);
+            break;
+        case op::GlobalRef:
+        case op::GlobalRef2:
+        case op::LocalStrRef:
+        case op::LocalIntRef:
+        case op::CallScript:
+            text = reference(opcode, value.number);
+            break;
+        case op::CallBuiltin: {
+            const auto code = static_cast<std::uint16_t>(value.number);
+            text = hex4(code) + "  " + predefFuncName(code);
+            break;
+        }
+        case op::StringLit:
+            text = "\"" + escapeLiteral(value.text) + "\"";
+            break;
+        default:
+            if (opcode >= op::FirstBinary && opcode <= op::LastBinary) {
+                text = binOpText(opcode);
+            } else if (info.operand == Operand::Target) {
+                text = hex4(static_cast<std::uint16_t>(value.number));
+            } else if (info.operand != Operand::None) {
+                text = std::to_string(value.number);
+            }
+            break;
+        }
+    }
+    if (cutShort) text += kCutShort;
+    entry(from, offset, mnemonic != nullptr ? std::string_view(mnemonic) : kUnknownMnemonic, text);
+}
+
+// A local is named at its declaration, keyed by the local-storage size just
+// after it: an int takes 5 bytes, a str of declared size L takes L + 3.
+std::string Lister::localDeclaration(Opcode opcode, const OperandValue& value) {
+    std::string text;
+    if (opcode == op::LocalInt) {
+        localsSize_ = static_cast<std::int16_t>(localsSize_ + 5);
+        const auto key = static_cast<std::uint16_t>(localsSize_);
+        formatTo(text, "key %u  %s = %lld", key, generateName("Lint", localNames_, key).c_str(),
+                 static_cast<long long>(value.number));
+    } else {
+        localsSize_ = static_cast<std::int16_t>(localsSize_ + value.number + 3);
+        const auto key = static_cast<std::uint16_t>(localsSize_);
+        formatTo(text, "key %u  %s[%lld] = \"%s\"", key,
+                 generateName("Lstring", localNames_, key).c_str(),
+                 static_cast<long long>(value.number), escapeLiteral(value.text).c_str());
+    }
+    return text;
+}
+
+// References to globals, functions, locals and parameters, with the names
+// the decompiler prints for them.
+std::string Lister::reference(Opcode opcode, std::int64_t operand) {
+    std::string text;
+    if (opcode == op::GlobalRef || opcode == op::GlobalRef2) {
+        const auto key = static_cast<std::uint16_t>(operand);
+        std::string name = kUnknownGlobal;
+        globalNames_.lookup(key, name);
+        return hex4(key) + "  " + name;
+    }
+    if (opcode == op::CallScript) {
+        // A function gets its name at its first call if that comes before
+        // its record; the function at mainOffset is always "main".
+        const auto key = static_cast<std::uint16_t>(operand);
+        return hex4(key) + "  " +
+               (key == header_.mainOffset ? std::string("main")
+                                          : generateName("Func", functionNames_, key));
+    }
+    if (operand < 0) {
+        // The key is the negated operand in 16-bit arithmetic.
+        const auto key = static_cast<std::uint16_t>(-operand);
+        std::string name = kUnknownLocal;
+        localNames_.lookup(key, name);
+        formatTo(text, "local key %u  %s", key, name.c_str());
+    } else {
+        formatTo(text, "param %lld  %s", static_cast<long long>(operand),
+                 paramName(static_cast<int>(operand) + 1).c_str());
+    }
+    return text;
+}
+
+}  // namespace
+
+void writeListing(std::string_view path, std::span<const std::uint8_t> file, std::ostream& out) {
+    writeRuledLine(displayPath(path), 76, out);
+    SlcHeader header;
+    if (!writeHeader(file, header, out)) return;
+    out << '\n';
+    Lister(header, file.subspan(kSlcHeaderSize), out).run();
+}
+
+}  // namespace kovrin::dis

@@ -1,0 +1,498 @@
+// Golden tests of the statement and control-flow rebuild: each compiled
+// fixture is decoded as a whole script and the whole source text compared.
+// Conditions and statements are small integer literals, so that the text of
+// every line shows which instruction produced it.
+#include <gtest/gtest.h>
+
+#include "decoder/decoded_script.hpp"
+#include "reader/opcodes.hpp"
+
+namespace kovrin {
+namespace {
+
+using test::CodeBuilder;
+using test::decodeBuilt;
+using test::DecodedScript;
+
+// n; as an expression statement.
+CodeBuilder& statement(CodeBuilder& b, unsigned n) {
+    return b.op(op::Int8Lit).u8(n).op(op::ExprStatement);
+}
+
+CodeBuilder& literal(CodeBuilder& b, unsigned n) { return b.op(op::Int8Lit).u8(n); }
+
+void expectDecoded(const CodeBuilder& b, const std::string& text) {
+    const DecodedScript d = decodeBuilt(b, "main");
+    EXPECT_EQ(d.result, 0);
+    EXPECT_EQ(d.text, text);
+    EXPECT_EQ(d.messages, "");
+}
+
+TEST(ControlFlow, If) {
+    CodeBuilder b;
+    b.label("main");
+    literal(b, 1).jump(op::CondJump, "end");
+    statement(b, 2);
+    b.label("end");
+    statement(b, 3);
+    b.endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "\n"
+                  "  if ( 1 )\n"
+                  "  {\n"
+                  "    2;\n"
+                  "  }\n"
+                  "\n"
+                  "  3;\n"
+                  "}\n"
+                  "\n");
+}
+
+TEST(ControlFlow, IfWithEmptyBodyLeavesNoBraceBehind) {
+    CodeBuilder b;
+    b.label("main");
+    literal(b, 1).jump(op::CondJump, "next");
+    b.label("next");
+    statement(b, 2);
+    b.endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "\n"
+                  "  if ( 1 )\n"
+                  "  {\n"
+                  "  }\n"
+                  "  2;\n"
+                  "}\n"
+                  "\n");
+}
+
+TEST(ControlFlow, EmptyValueIsAnEmptyCondition) {
+    CodeBuilder b;
+    b.label("main").bytes({kAmpersandByte}).jump(op::CondJump, "end");  // '&' '*': 258, then 42
+    statement(b, 1);
+    b.label("end").endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "\n"
+                  "  if (  )\n"
+                  "  {\n"
+                  "    1;\n"
+                  "  }\n"
+                  "\n"
+                  "}\n"
+                  "\n");
+}
+
+TEST(ControlFlow, IfElse) {
+    CodeBuilder b;
+    b.label("main");
+    literal(b, 1).jump(op::CondJump, "else");
+    statement(b, 2);
+    b.jump(op::Jump, "end");
+    b.label("else");
+    statement(b, 3);
+    b.label("end");
+    statement(b, 4);
+    b.endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "\n"
+                  "  if ( 1 )\n"
+                  "  {\n"
+                  "    2;\n"
+                  "  }\n"
+                  "  else\n"
+                  "  {\n"
+                  "    3;\n"
+                  "  }\n"
+                  "\n"
+                  "  4;\n"
+                  "}\n"
+                  "\n");
+}
+
+// Two blocks close where an else part begins: "else" follows the first
+// brace, the second brace follows the "else".
+TEST(ControlFlow, ElseWithASecondBraceAtTheSameOffset) {
+    CodeBuilder b;
+    b.label("main");
+    literal(b, 1).jump(op::CondJump, "x");
+    literal(b, 2).jump(op::CondJump, "x");
+    statement(b, 3);
+    b.jump(op::Jump, "end");
+    b.label("x");
+    statement(b, 4);
+    b.label("end");
+    statement(b, 5);
+    b.endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "\n"
+                  "  if ( 1 )\n"
+                  "  {\n"
+                  "\n"
+                  "    if ( 2 )\n"
+                  "    {\n"
+                  "      3;\n"
+                  "    }\n"
+                  "    else\n"
+                  "    {\n"
+                  "    }\n"
+                  "    4;\n"
+                  "  }\n"
+                  "\n"
+                  "  5;\n"
+                  "}\n"
+                  "\n");
+}
+
+// The blank line after the first inner if and the one before the second
+// are folded into one.
+TEST(ControlFlow, WhileWithBreakAndContinueFromInsideIfs) {
+    CodeBuilder b;
+    b.label("main").label("test");
+    literal(b, 1).jump(op::CondJump, "end");
+    literal(b, 2).jump(op::CondJump, "m1");
+    b.jump(op::Goto, "end");
+    b.label("m1");
+    literal(b, 3).jump(op::CondJump, "m2");
+    b.jump(op::Goto, "test");
+    b.label("m2");
+    statement(b, 4);
+    b.jump(op::Jump, "test");
+    b.label("end").endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "\n"
+                  "  while ( 1 )\n"
+                  "  {\n"
+                  "\n"
+                  "    if ( 2 )\n"
+                  "    {\n"
+                  "      break;\n"
+                  "    }\n"
+                  "\n"
+                  "    if ( 3 )\n"
+                  "    {\n"
+                  "      continue;\n"
+                  "    }\n"
+                  "\n"
+                  "    4;\n"
+                  "  }\n"
+                  "\n"
+                  "}\n"
+                  "\n");
+}
+
+// A while loop right behind a do/while test: the test leaves the statement
+// start where the do/while began, so the loop is not recognised and the
+// jump to its end is a goto; the keyword still comes from the backward
+// jump. The label stands after the closing brace and its blank line.
+TEST(ControlFlow, WhileNotRecognisedAsALoopGetsAGotoToItsEnd) {
+    CodeBuilder b;
+    b.label("main").label("body");
+    statement(b, 1);
+    literal(b, 2).jump(op::DoWhileTest, "body");
+    b.label("test");
+    literal(b, 3).jump(op::CondJump, "end");
+    b.jump(op::Goto, "end");
+    b.jump(op::Jump, "test");
+    b.label("end").endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "\n"
+                  "  do\n"
+                  "  {\n"
+                  "    1;\n"
+                  "  } while ( 2 );\n"
+                  "\n"
+                  "  while ( 3 )\n"
+                  "  {\n"
+                  "    goto Label1;\n"
+                  "  }\n"
+                  "\n"
+                  "Label1:\n"
+                  "}\n"
+                  "\n");
+}
+
+TEST(ControlFlow, DoWhileNestedInDoWhile) {
+    CodeBuilder b;
+    b.label("main").label("outer");
+    statement(b, 1);
+    b.label("inner");
+    statement(b, 2);
+    literal(b, 3).jump(op::DoWhileTest, "inner");
+    literal(b, 4).jump(op::DoWhileTest, "outer");
+    b.endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "\n"
+                  "  do\n"
+                  "  {\n"
+                  "    1;\n"
+                  "\n"
+                  "    do\n"
+                  "    {\n"
+                  "      2;\n"
+                  "    } while ( 3 );\n"
+                  "\n"
+                  "  } while ( 4 );\n"
+                  "\n"
+                  "}\n"
+                  "\n");
+}
+
+// The blank line in front of "do" meets the blank line after the if's
+// closing brace: one blank line is written.
+TEST(ControlFlow, DoWhileRightAfterAnIf) {
+    CodeBuilder b;
+    b.label("main");
+    literal(b, 1).jump(op::CondJump, "body");
+    statement(b, 2);
+    b.label("body");
+    statement(b, 3);
+    literal(b, 4).jump(op::DoWhileTest, "body");
+    b.endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "\n"
+                  "  if ( 1 )\n"
+                  "  {\n"
+                  "    2;\n"
+                  "  }\n"
+                  "\n"
+                  "  do\n"
+                  "  {\n"
+                  "    3;\n"
+                  "  } while ( 4 );\n"
+                  "\n"
+                  "}\n"
+                  "\n");
+}
+
+// Jumps inside a do/while body that the reader classifies itself: to the
+// loop's condition (continue) and to just past its test (break).
+TEST(ControlFlow, ContinueAndBreakOfADoWhileLoop) {
+    CodeBuilder b;
+    b.label("main").label("body");
+    statement(b, 1);
+    literal(b, 2).jump(op::CondJump, "m1");
+    b.jump(op::Goto, "condition");
+    b.label("m1");
+    literal(b, 3).jump(op::CondJump, "m2");
+    b.jump(op::Goto, "past");
+    b.label("m2");
+    statement(b, 4);
+    b.label("condition");
+    literal(b, 5).jump(op::DoWhileTest, "body");
+    b.label("past").endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "\n"
+                  "  do\n"
+                  "  {\n"
+                  "    1;\n"
+                  "\n"
+                  "    if ( 2 )\n"
+                  "    {\n"
+                  "      continue;\n"
+                  "    }\n"
+                  "\n"
+                  "    if ( 3 )\n"
+                  "    {\n"
+                  "      break;\n"
+                  "    }\n"
+                  "\n"
+                  "    4;\n"
+                  "  } while ( 5 );\n"
+                  "\n"
+                  "}\n"
+                  "\n");
+}
+
+// The while loop is the last statement of the do/while body, so its end is
+// where the do/while condition begins: the reader takes the break out of
+// the while loop for a continue of the do/while, and the decoder, which
+// knows the while loop, writes it as the break it is.
+TEST(ControlFlow, BreakOutOfAWhileLoopThatEndsADoWhileBody) {
+    CodeBuilder b;
+    b.label("main").label("body").label("test");
+    literal(b, 1).jump(op::CondJump, "whileEnd");
+    literal(b, 2).jump(op::CondJump, "m");
+    b.jump(op::Goto, "whileEnd");
+    b.label("m");
+    statement(b, 3);
+    b.jump(op::Jump, "test");
+    b.label("whileEnd");
+    literal(b, 4).jump(op::DoWhileTest, "body");
+    b.endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "\n"
+                  "  do\n"
+                  "  {\n"
+                  "\n"
+                  "    while ( 1 )\n"
+                  "    {\n"
+                  "\n"
+                  "      if ( 2 )\n"
+                  "      {\n"
+                  "        break;\n"
+                  "      }\n"
+                  "\n"
+                  "      3;\n"
+                  "    }\n"
+                  "\n"
+                  "  } while ( 4 );\n"
+                  "\n"
+                  "}\n"
+                  "\n");
+}
+
+// Label1 serves both forward gotos; once written, it is not used again: the
+// backward goto to the same offset makes Label2, placed in front of the
+// line after Label1.
+TEST(ControlFlow, ForwardAndBackwardGotosToOneTarget) {
+    CodeBuilder b;
+    b.label("main");
+    b.jump(op::Goto, "target");
+    b.jump(op::Goto, "target");
+    statement(b, 1);
+    b.label("target");
+    statement(b, 2);
+    b.jump(op::Goto, "target");
+    b.endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "  goto Label1;\n"
+                  "  goto Label1;\n"
+                  "  1;\n"
+                  "Label1:\n"
+                  "Label2:\n"
+                  "  2;\n"
+                  "  goto Label2;\n"
+                  "}\n"
+                  "\n");
+}
+
+// Inside a do/while body the backward label is inserted at the start of
+// its line, while the forward label, a body line, gets the body's extra
+// level.
+TEST(ControlFlow, LabelsInsideADoWhileBody) {
+    CodeBuilder b;
+    b.label("main");
+    statement(b, 1);
+    b.label("body");
+    statement(b, 2);
+    b.jump(op::Goto, "forward");
+    b.label("forward");
+    statement(b, 3);
+    b.label("backward");
+    statement(b, 5);
+    b.jump(op::Goto, "backward");
+    literal(b, 4).jump(op::DoWhileTest, "body");
+    b.endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "  1;\n"
+                  "\n"
+                  "  do\n"
+                  "  {\n"
+                  "    2;\n"
+                  "    goto Label1;\n"
+                  "  Label1:\n"
+                  "    3;\n"
+                  "Label2:\n"
+                  "    5;\n"
+                  "    goto Label2;\n"
+                  "  } while ( 4 );\n"
+                  "\n"
+                  "}\n"
+                  "\n");
+}
+
+// The target is the block's first instruction, which the conditional jump
+// reads itself: the label goes right behind the block's "{", and the
+// instruction's line is the one after the label, where the label of the
+// backward goto to it is placed.
+TEST(ControlFlow, ForwardGotoToTheFirstInstructionOfABlock) {
+    CodeBuilder b;
+    b.label("main");
+    b.jump(op::Goto, "first");
+    literal(b, 1).jump(op::CondJump, "end");
+    b.label("first");
+    statement(b, 2);
+    b.jump(op::Goto, "first");
+    b.label("end").endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "  goto Label1;\n"
+                  "\n"
+                  "  if ( 1 )\n"
+                  "  {\n"
+                  "Label1:\n"
+                  "Label2:\n"
+                  "    2;\n"
+                  "    goto Label2;\n"
+                  "  }\n"
+                  "\n"
+                  "}\n"
+                  "\n");
+}
+
+// A return is compiled as a jump onto the function's final 'B'; the return
+// statement consumes that jump. A lone '&' is a return without its jump.
+TEST(ControlFlow, ReturnWithAndWithoutValue) {
+    CodeBuilder b;
+    b.label("main");
+    literal(b, 5).op(kJumpByte).ref("end", 1);
+    statement(b, 6);
+    b.op(kJumpByte).ref("end", 1);
+    b.op(kAmpersandByte);
+    statement(b, 7);
+    b.label("end").endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "  return( 5 );\n"
+                  "  6;\n"
+                  "  return;\n"
+                  "  return;\n"
+                  "  7;\n"
+                  "}\n"
+                  "\n");
+}
+
+}  // namespace
+}  // namespace kovrin

@@ -1,0 +1,122 @@
+// The kovrin-dis command as a user runs it: options, usage errors, files that
+// cannot be read, and what goes to standard output and what to standard
+// error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dis/dis_run.hpp"
+
+namespace kovrin::distest {
+namespace {
+
+const std::string kUsage = "usage: kovrin-dis FILE...\n";
+
+// Header and main() { prints( "Hi" ); }.
+const std::string kScript = std::string(
+    "\x0B\x1D\x2B\x1A\x00\x00\x0C\x00\x00\x00\x00\x00"  // codeSize 12, mainOffset 0
+    "\x30"                                              // args
+    "\x21\x02Hi\x00"                                    // str "Hi"
+    "\x2C\x51\x31"                                      // callb prints
+    "\x2E"                                              // expr
+    "\x26\x42",                                         // end
+    12 + 12);
+
+const std::string kListing =
+    "------------------------------------------------------------------- hi.slc -\n"
+    "header      0B 1D 2B 1A 00 00 0C 00 00 00 00 00\n"
+    "magic       1D0B   7435  ok\n"
+    "signature   1A2B   6699  ok\n"
+    "codeSize    000C     12\n"
+    "mainOffset  0000      0\n"
+    "valid       yes\n"
+    "\n"
+    "function main\n"
+    "0000  30                       args\n"
+    "0001  21 02 48 69 00           str       \"Hi\"\n"
+    "0006  2C 51 31                 callb     3151  prints\n"
+    "0009  2E                       expr\n"
+    "000A  26 42                    end\n"
+    "\n"
+    "000C  end of the file\n";
+
+TEST(DisCommandLine, HelpAndVersionGoToStandardOutput) {
+    ScratchDir dir;
+    const DisResult help = runDis(dir.path(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind("usage: kovrin-dis FILE...\n       kovrin-dis --help | --version\n", 0),
+              0u)
+        << help.out;
+
+    // An option ends the command line's meaning: nothing is listed.
+    dir.write("hi.slc", kScript);
+    const DisResult version = runDis(dir.path(), {"hi.slc", "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "kovrin-dis 1.00\n");
+    EXPECT_EQ(version.err, "");
+}
+
+TEST(DisCommandLine, UsageErrorsListNothing) {
+    ScratchDir dir;
+    dir.write("hi.slc", kScript);
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{}, "kovrin-dis: no files given\n" + kUsage},
+        {{"hi.slc", "-x"}, "kovrin-dis: unknown option: -x\n" + kUsage},
+        {{"--helpme", "--help"}, "kovrin-dis: unknown option: --helpme\n" + kUsage},
+        {{"-"}, "kovrin-dis: unknown option: -\n" + kUsage},
+    };
+    for (const Case& c : cases) {
+        const DisResult r = runDis(dir.path(), c.args);
+        EXPECT_EQ(r.status, 1) << c.err;
+        EXPECT_EQ(r.out, "") << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(DisCommandLine, ListsEveryFileAndReportsUnreadOnes) {
+    ScratchDir dir;
+    dir.write("hi.slc", kScript);
+    const DisResult one = runDis(dir.path(), {"hi.slc"});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.out, kListing);
+    EXPECT_EQ(one.err, "");
+
+    // Files that cannot be read are reported and skipped; the others are
+    // listed in order, a blank line between two listings.
+    std::filesystem::create_directory(dir.path() / "sub");
+    const DisResult mixed = runDis(dir.path(), {"missing.slc", "hi.slc", "sub", "hi.slc"});
+    EXPECT_EQ(mixed.status, 1);
+    EXPECT_EQ(mixed.out, kListing + "\n" + kListing);
+    EXPECT_EQ(mixed.err,
+              "kovrin-dis: missing.slc: No such file or directory\n"
+              "kovrin-dis: sub: Is a directory\n");
+}
+
+// The committed listings were checked by hand against the examples' bytes
+// and decompiled sources. After a change to an example, write its listing
+// anew from the top of the source tree:
+//   build/kovrin-dis examples/NAME.slc > tests/dis/expected/NAME.lst
+TEST(DisCommandLine, ListsTheBundledExamplesAsCommitted) {
+    const std::filesystem::path source = KOVRIN_SOURCE_DIR;
+    const std::vector<std::string> names = {"hello", "callbbs", "retry"};
+    std::vector<std::string> args;
+    std::string expected;
+    for (const std::string& name : names) {
+        args.push_back("examples/" + name + ".slc");
+        if (!expected.empty()) expected += '\n';
+        expected += readFile(source / "tests/dis/expected" / (name + ".lst"));
+    }
+    const DisResult r = runDis(source, args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, expected);
+}
+
+}  // namespace
+}  // namespace kovrin::distest

@@ -98,6 +98,7 @@ names, so the names are invented; the names of Telix's own variables and
 built-in functions are known to the tool.")
 if(TARGET kovrin-dis)
   string(APPEND CPACK_PACKAGE_DESCRIPTION "
+
 kovrin-dis lists a compiled script record by record and instruction by
 instruction, with the names the decompiled source uses.")
 endif()

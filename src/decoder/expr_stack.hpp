@@ -11,8 +11,9 @@
 // and copies only the shorter one. Long chains of operators therefore cost
 // time in proportion to their text, not to its square.
 //
-// Popping an empty stack yields the empty text: damaged code that combines
-// more values than it pushed still produces text.
+// An operator that finds fewer texts than it takes uses the empty text for
+// each missing one: damaged code that combines more values than it pushed
+// still produces text.
 //
 // The stacks of a function's nested blocks are kept in one store, each
 // block's stack standing on top of the one of the block around it. The

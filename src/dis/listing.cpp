@@ -314,7 +314,9 @@ void Lister::instruction(Opcode opcode, std::size_t from, std::uint16_t offset) 
             break;
         }
         case op::StringLit:
-            text = "\"" + escapeLiteral(value.text) + "\"";
+            text = '"';
+            text += escapeLiteral(value.text);
+            text += '"';
             break;
         default:
             if (opcode >= op::FirstBinary && opcode <= op::LastBinary) {

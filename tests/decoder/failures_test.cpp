@@ -201,7 +201,11 @@ std::string spaces(int levels) { return std::string(2 * static_cast<std::size_t>
 TEST(DecodeFailure, ThousandNestedBlocksAreDecoded) {
     std::string text = "\nmain()\n{\n";
     for (int level = 1; level <= 1000; ++level) {
-        text += "\n" + spaces(level) + "if ( 1 )\n" + spaces(level) + "{\n";
+        text += '\n';
+        text += spaces(level);
+        text += "if ( 1 )\n";
+        text += spaces(level);
+        text += "{\n";
     }
     text += spaces(1001) + "1;\n";
     for (int level = 1000; level >= 1; --level) text += spaces(level) + "}\n";

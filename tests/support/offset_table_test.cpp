@@ -60,7 +60,7 @@ TEST(OffsetTable, StoreAndRemoveKeepOffsetOrder) {
                                      {0x8000, "high"}, {0xFFFF, "top"}}));
 
     t.add(0x0010) += "+";  // add on a present offset gives its value
-    t.add(0x0020) = "b";   // add on an absent one makes a default value
+    t.add(0x0020) = std::string("b");  // add on an absent one makes a default value
     t.valueOf(0x8000) = "HIGH";
     *t.lookup(0x7FFF) += "!";
     t.remove(0x0030);

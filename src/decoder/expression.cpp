@@ -191,9 +191,7 @@ void decodeExpression(Opcode opcode, const DecodeContext& context, ExprStack& st
         break;
     case op::CallScript: {
         const std::uint16_t offset = reader.readU16();
-        call(offset == context.mainOffset ? std::string("main")
-                                          : generateName("Func", context.functionNames, offset),
-             stack);
+        call(calledFunctionName(context.functionNames, offset, context.mainOffset), stack);
         break;
     }
     default:

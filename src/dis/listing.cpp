@@ -227,13 +227,7 @@ void Lister::global(Opcode opcode, std::size_t from, std::uint16_t offset) {
 // the decompiler's body, it also ends at the end of the file and where the
 // code offset reaches FFFF.
 void Lister::function(Opcode first, std::size_t from, std::uint16_t offset) {
-    std::string name;
-    if (offset == header_.mainOffset) {
-        name = "main";
-        functionNames_.add(offset, name);
-    } else {
-        name = generateName("Func", functionNames_, offset);
-    }
+    const std::string name = functionRecordName(functionNames_, offset, header_.mainOffset);
     blankLine();
     out_ << "function " << name << '\n';
     atBlank_ = false;
@@ -363,12 +357,8 @@ std::string Lister::reference(Opcode opcode, std::int64_t operand) {
         return hex4(key) + "  " + name;
     }
     if (opcode == op::CallScript) {
-        // A function gets its name at its first call if that comes before
-        // its record; the function at mainOffset is always "main".
         const auto key = static_cast<std::uint16_t>(operand);
-        return hex4(key) + "  " +
-               (key == header_.mainOffset ? std::string("main")
-                                          : generateName("Func", functionNames_, key));
+        return hex4(key) + "  " + calledFunctionName(functionNames_, key, header_.mainOffset);
     }
     if (operand < 0) {
         // The key is the negated operand in 16-bit arithmetic.

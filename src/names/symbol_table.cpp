@@ -52,4 +52,16 @@ std::string numberedName(std::string_view prefix, int number) {
 
 std::string paramName(int number) { return numberedName("fp", number); }
 
+std::string functionRecordName(SymbolTable& functions, SymbolTable::Key offset,
+                               SymbolTable::Key mainOffset) {
+    if (offset != mainOffset) return generateName("Func", functions, offset);
+    functions.add(offset, "main");
+    return "main";
+}
+
+std::string calledFunctionName(SymbolTable& functions, SymbolTable::Key offset,
+                               SymbolTable::Key mainOffset) {
+    return offset == mainOffset ? std::string("main") : generateName("Func", functions, offset);
+}
+
 }  // namespace kovrin

@@ -46,6 +46,16 @@ private:
 // prefix + (table size + 1).
 std::string generateName(std::string_view prefix, SymbolTable& table, SymbolTable::Key key);
 
+// Function names. The function whose first opcode lies at the header's
+// main offset is "main"; every other one is a "Func" name, made at its first
+// occurrence, which may be a call in an earlier body. At its record, "main"
+// is entered in the table and so takes a number of the sequence; a call of
+// main takes none.
+std::string functionRecordName(SymbolTable& functions, SymbolTable::Key offset,
+                               SymbolTable::Key mainOffset);
+std::string calledFunctionName(SymbolTable& functions, SymbolTable::Key offset,
+                               SymbolTable::Key mainOffset);
+
 // `prefix` directly followed by `number` in signed decimal.
 std::string numberedName(std::string_view prefix, int number);
 

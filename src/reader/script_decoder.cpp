@@ -96,13 +96,8 @@ int decodeRecords(const SlcHeader& header, std::span<const std::uint8_t> code, s
             const std::int32_t value = reader.readI32();
             intDeclaration(line, "", generateName("Gint", globalNames, recordStart), value);
         } else if (tagFlag(opcode, 1) == 0) {
-            std::string name;
-            if (recordStart == header.mainOffset) {
-                name = "main";
-                functionNames.add(recordStart, name);
-            } else {
-                name = generateName("Func", functionNames, recordStart);
-            }
+            const std::string name =
+                functionRecordName(functionNames, recordStart, header.mainOffset);
             out << '\n';
             const DecodeContext context{name, reader, out, functionNames, globalNames,
                                         header.mainOffset};

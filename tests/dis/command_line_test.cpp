@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "dis/dis_run.hpp"
+#include "support/temp_dir.hpp"
+#include "support/tool_run.hpp"
 
-namespace kovrin::distest {
+namespace kovrin::test {
 namespace {
+
+ToolResult runDis(const std::filesystem::path& workDir, const std::vector<std::string>& args) {
+    return runProgram(KOVRIN_DIS_EXE, workDir, args, "");
+}
 
 const std::string kUsage = "usage: kovrin-dis FILE...\n";
 
@@ -42,8 +47,8 @@ const std::string kListing =
     "000C  end of the file\n";
 
 TEST(DisCommandLine, HelpAndVersionGoToStandardOutput) {
-    ScratchDir dir;
-    const DisResult help = runDis(dir.path(), {"--help"});
+    TempDir dir;
+    const ToolResult help = runDis(dir.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out.rfind("usage: kovrin-dis FILE...\n       kovrin-dis --help | --version\n", 0),
@@ -52,14 +57,14 @@ TEST(DisCommandLine, HelpAndVersionGoToStandardOutput) {
 
     // An option ends the command line's meaning: nothing is listed.
     dir.write("hi.slc", kScript);
-    const DisResult version = runDis(dir.path(), {"hi.slc", "--version"});
+    const ToolResult version = runDis(dir.path(), {"hi.slc", "--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "kovrin-dis 1.00\n");
     EXPECT_EQ(version.err, "");
 }
 
 TEST(DisCommandLine, UsageErrorsListNothing) {
-    ScratchDir dir;
+    TempDir dir;
     dir.write("hi.slc", kScript);
     struct Case {
         std::vector<std::string> args;
@@ -72,7 +77,7 @@ TEST(DisCommandLine, UsageErrorsListNothing) {
         {{"-"}, "kovrin-dis: unknown option: -\n" + kUsage},
     };
     for (const Case& c : cases) {
-        const DisResult r = runDis(dir.path(), c.args);
+        const ToolResult r = runDis(dir.path(), c.args);
         EXPECT_EQ(r.status, 1) << c.err;
         EXPECT_EQ(r.out, "") << c.err;
         EXPECT_EQ(r.err, c.err);
@@ -80,9 +85,9 @@ TEST(DisCommandLine, UsageErrorsListNothing) {
 }
 
 TEST(DisCommandLine, ListsEveryFileAndReportsUnreadOnes) {
-    ScratchDir dir;
+    TempDir dir;
     dir.write("hi.slc", kScript);
-    const DisResult one = runDis(dir.path(), {"hi.slc"});
+    const ToolResult one = runDis(dir.path(), {"hi.slc"});
     EXPECT_EQ(one.status, 0);
     EXPECT_EQ(one.out, kListing);
     EXPECT_EQ(one.err, "");
@@ -90,7 +95,7 @@ TEST(DisCommandLine, ListsEveryFileAndReportsUnreadOnes) {
     // Files that cannot be read are reported and skipped; the others are
     // listed in order, a blank line between two listings.
     std::filesystem::create_directory(dir.path() / "sub");
-    const DisResult mixed = runDis(dir.path(), {"missing.slc", "hi.slc", "sub", "hi.slc"});
+    const ToolResult mixed = runDis(dir.path(), {"missing.slc", "hi.slc", "sub", "hi.slc"});
     EXPECT_EQ(mixed.status, 1);
     EXPECT_EQ(mixed.out, kListing + "\n" + kListing);
     EXPECT_EQ(mixed.err,
@@ -112,11 +117,11 @@ TEST(DisCommandLine, ListsTheBundledExamplesAsCommitted) {
         if (!expected.empty()) expected += '\n';
         expected += readFile(source / "tests/dis/expected" / (name + ".lst"));
     }
-    const DisResult r = runDis(source, args);
+    const ToolResult r = runDis(source, args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, expected);
 }
 
 }  // namespace
-}  // namespace kovrin::distest
+}  // namespace kovrin::test

@@ -5,10 +5,10 @@
 #include <map>
 
 #include "driver/expected_text.hpp"
-#include "driver/temp_dir.hpp"
-#include "driver/tool_run.hpp"
+#include "support/temp_dir.hpp"
+#include "support/tool_run.hpp"
 
-namespace kovrin::drivertest {
+namespace kovrin::test {
 namespace {
 
 using Files = std::map<std::string, std::string>;
@@ -72,4 +72,4 @@ TEST(CommandLine, AllArgumentsSucceeding) {
 }
 
 }  // namespace
-}  // namespace kovrin::drivertest
+}  // namespace kovrin::test

@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <vector>
 
-#include "driver/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 namespace kovrin {
 namespace {
 
 namespace fs = std::filesystem;
-using drivertest::TempDir;
+using test::TempDir;
 
 std::vector<std::string> allMatches(const std::string& pattern, std::uint16_t mask = 0) {
     DirSearch search(pattern);

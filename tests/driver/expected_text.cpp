@@ -4,7 +4,7 @@
 
 #include "reader/script_decoder.hpp"
 
-namespace kovrin::drivertest {
+namespace kovrin::test {
 
 std::string banner() {
     return std::string(64, '-') + " Kovrin v1.00 -\n" + std::string(20, '-') +
@@ -54,4 +54,4 @@ std::string question(std::string_view output) {
            " already exists.\n-- Overwrite the file ([Y]es, [N]o, [R]ename)? ";
 }
 
-}  // namespace kovrin::drivertest
+}  // namespace kovrin::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kovrin::drivertest {
+namespace kovrin::test {
 
 // The two ruled banner lines and the empty line.
 std::string banner();
@@ -41,4 +41,4 @@ std::string question(std::string_view output);
 inline constexpr std::string_view kComplaint = "\a   Please enter Y, N or R.\n";
 inline constexpr std::string_view kNameQuestion = "-- Enter new name: ";
 
-}  // namespace kovrin::drivertest
+}  // namespace kovrin::test

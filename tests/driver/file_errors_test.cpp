@@ -8,10 +8,10 @@
 #include <map>
 
 #include "driver/expected_text.hpp"
-#include "driver/temp_dir.hpp"
-#include "driver/tool_run.hpp"
+#include "support/temp_dir.hpp"
+#include "support/tool_run.hpp"
 
-namespace kovrin::drivertest {
+namespace kovrin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -112,4 +112,4 @@ TEST(FileErrors, AnOutputThatCannotBeWrittenCompletely) {
 }
 
 }  // namespace
-}  // namespace kovrin::drivertest
+}  // namespace kovrin::test

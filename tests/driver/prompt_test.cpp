@@ -4,10 +4,10 @@
 #include <map>
 
 #include "driver/expected_text.hpp"
-#include "driver/temp_dir.hpp"
-#include "driver/tool_run.hpp"
+#include "support/temp_dir.hpp"
+#include "support/tool_run.hpp"
 
-namespace kovrin::drivertest {
+namespace kovrin::test {
 namespace {
 
 using Files = std::map<std::string, std::string>;
@@ -84,4 +84,4 @@ TEST(Prompt, EachMatchReadsItsOwnAnswer) {
 }
 
 }  // namespace
-}  // namespace kovrin::drivertest
+}  // namespace kovrin::test

@@ -8,8 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "driver/temp_dir.hpp"
-#include "driver/tool_run.hpp"
+#include "support/temp_dir.hpp"
+#include "support/tool_run.hpp"
 #include "example_scripts.hpp"
 
 namespace kovrin {
@@ -23,12 +23,12 @@ std::string readFile(const std::filesystem::path& path) {
 
 TEST(Examples, WholeRunOverEveryExample) {
     const std::filesystem::path examples = std::filesystem::path(KOVRIN_SOURCE_DIR) / "examples";
-    drivertest::TempDir dir;
+    test::TempDir dir;
     for (const auto& script : examples::exampleScripts()) {
         std::filesystem::copy_file(examples / (script.name + ".slc"),
                                    dir.path() / (script.name + ".slc"));
     }
-    const drivertest::ToolResult run = drivertest::runTool(dir.path(), {"-o", "*"}, "");
+    const test::ToolResult run = test::runTool(dir.path(), {"-o", "*"}, "");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, readFile(examples / "console.txt"));

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "driver/expected_text.hpp"
-#include "driver/temp_dir.hpp"
-#include "driver/tool_run.hpp"
+#include "support/temp_dir.hpp"
+#include "support/tool_run.hpp"
 #include "limits/script_generators.hpp"
 
-namespace kovrin::drivertest {
+namespace kovrin::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -158,4 +158,4 @@ TEST(HostileFiles, TheDiskFillsUpPartWay) {
 }
 
 }  // namespace
-}  // namespace kovrin::drivertest
+}  // namespace kovrin::test

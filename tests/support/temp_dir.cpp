@@ -1,4 +1,4 @@
-#include "driver/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
 #include <stdlib.h>
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
-namespace kovrin::drivertest {
+namespace kovrin::test {
 
 namespace fs = std::filesystem;
 
@@ -57,4 +57,4 @@ std::string readFile(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace kovrin::drivertest
+}  // namespace kovrin::test

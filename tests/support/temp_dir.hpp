@@ -1,4 +1,4 @@
-// Scratch directories for the driver's tests: each test gets a fresh one
+// Scratch directories for tests that run the tools: each test gets a fresh one
 // under the system's temporary directory, removed again with everything in
 // it when the test ends.
 #pragma once
@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace kovrin::drivertest {
+namespace kovrin::test {
 
 class TempDir {
 public:
@@ -36,4 +36,4 @@ private:
 
 std::string readFile(const std::filesystem::path& file);
 
-}  // namespace kovrin::drivertest
+}  // namespace kovrin::test

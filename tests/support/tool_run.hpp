@@ -1,13 +1,13 @@
-// Runs the built kovrin executable as a user would: in a given working
-// directory, with given arguments and standard input, capturing its standard
-// output, standard error and exit status.
+// Runs a built executable (kovrin, kovrin-dis) as a user would: in a given
+// working directory, with given arguments and standard input, capturing its
+// standard output, standard error and exit status apart.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-namespace kovrin::drivertest {
+namespace kovrin::test {
 
 struct ToolResult {
     int status = -1;   // exit status; -1 when the process did not exit normally
@@ -22,7 +22,12 @@ struct ToolResult {
 // root drops to the unprivileged user nobody (uid and gid 65534) first, so
 // that file permissions apply to it; the working directory and the files the
 // run must reach have to allow that user in.
+ToolResult runProgram(const std::filesystem::path& executable,
+                      const std::filesystem::path& workDir, const std::vector<std::string>& args,
+                      const std::string& stdinText, bool unprivileged = false);
+
+// runProgram of the built kovrin.
 ToolResult runTool(const std::filesystem::path& workDir, const std::vector<std::string>& args,
                    const std::string& stdinText, bool unprivileged = false);
 
-}  // namespace kovrin::drivertest
+}  // namespace kovrin::test

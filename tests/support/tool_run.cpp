@@ -1,4 +1,4 @@
-#include "driver/tool_run.hpp"
+#include "support/tool_run.hpp"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <stdexcept>
 
-#include "driver/temp_dir.hpp"
+#include "support/temp_dir.hpp"
 
-namespace kovrin::drivertest {
+namespace kovrin::test {
 
 namespace fs = std::filesystem;
 
@@ -29,13 +29,19 @@ constexpr uid_t kNobody = 65534;
 
 ToolResult runTool(const fs::path& workDir, const std::vector<std::string>& args,
                    const std::string& stdinText, bool unprivileged) {
+    return runProgram(KOVRIN_EXE, workDir, args, stdinText, unprivileged);
+}
+
+ToolResult runProgram(const fs::path& executable, const fs::path& workDir,
+                      const std::vector<std::string>& args, const std::string& stdinText,
+                      bool unprivileged) {
     TempDir scratch;
-    fs::path exe = KOVRIN_EXE;
+    fs::path exe = executable;
     if (unprivileged) {
         // The build tree may sit where the unprivileged user cannot reach it.
         fs::permissions(scratch.path(), fs::perms(0755));
-        fs::copy_file(exe, scratch.path() / "kovrin");
-        exe = scratch.path() / "kovrin";
+        fs::copy_file(exe, scratch.path() / exe.filename());
+        exe = scratch.path() / exe.filename();
         fs::permissions(exe, fs::perms(0755));
     }
     const fs::path inFile = scratch.write("stdin", stdinText);
@@ -66,7 +72,7 @@ ToolResult runTool(const fs::path& workDir, const std::vector<std::string>& args
                 childFail(kNoPrivilegeDrop, "cannot drop privileges\n");
         }
         execv(exeName.c_str(), argv.data());
-        childFail(127, "cannot run kovrin\n");
+        childFail(127, "cannot run the program\n");
     }
 
     int wstatus = 0;
@@ -82,4 +88,4 @@ ToolResult runTool(const fs::path& workDir, const std::vector<std::string>& args
     return result;
 }
 
-}  // namespace kovrin::drivertest
+}  // namespace kovrin::test

@@ -14,12 +14,8 @@ using test::CodeBuilder;
 using test::decodeBuilt;
 using test::DecodedScript;
 
-// n; as an expression statement.
-CodeBuilder& statement(CodeBuilder& b, unsigned n) {
-    return b.op(op::Int8Lit).u8(n).op(op::ExprStatement);
-}
-
-CodeBuilder& literal(CodeBuilder& b, unsigned n) { return b.op(op::Int8Lit).u8(n); }
+using test::literal;
+using test::statement;
 
 void expectDecoded(const CodeBuilder& b, const std::string& text) {
     const DecodedScript d = decodeBuilt(b, "main");

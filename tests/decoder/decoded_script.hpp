@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/opcodes.hpp"
 #include "support/code_builder.hpp"
 
 namespace kovrin::test {
@@ -29,6 +30,13 @@ DecodedScript decodeFile(const std::vector<std::uint8_t>& file);
 // The builder's code as a whole script whose main function is `mainLabel`.
 inline DecodedScript decodeBuilt(const CodeBuilder& code, const std::string& mainLabel) {
     return decodeFile(code.script(mainLabel));
+}
+
+// The small integer literal `n`; and "n;" as an expression statement. Tests
+// built from them show in every line of text which instruction produced it.
+inline CodeBuilder& literal(CodeBuilder& b, unsigned n) { return b.op(op::Int8Lit).u8(n); }
+inline CodeBuilder& statement(CodeBuilder& b, unsigned n) {
+    return literal(b, n).op(op::ExprStatement);
 }
 
 }  // namespace kovrin::test

@@ -17,11 +17,8 @@ using test::CodeBuilder;
 using test::decodeBuilt;
 using test::DecodedScript;
 
-CodeBuilder& statement(CodeBuilder& b, unsigned n) {
-    return b.op(op::Int8Lit).u8(n).op(op::ExprStatement);
-}
-
-CodeBuilder& literal(CodeBuilder& b, unsigned n) { return b.op(op::Int8Lit).u8(n); }
+using test::literal;
+using test::statement;
 
 // The failing block and the blocks around it are written as they stand:
 // no keyword in front of their heads, no closing braces. Nothing behind the

@@ -16,19 +16,11 @@ std::size_t OpcodeReader::readCounted(std::uint8_t* buffer, std::size_t n) {
     return got;
 }
 
-std::uint8_t OpcodeReader::readU8() {
-    std::uint8_t b[1] = {0};
-    readCounted(b, 1);
-    return b[0];
-}
-
-std::uint16_t OpcodeReader::readU16() {
+std::uint16_t OpcodeReader::readU16Slow() {
     std::uint8_t b[2] = {0, 0};
     readCounted(b, 2);
     return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
 }
-
-std::int16_t OpcodeReader::readI16() { return static_cast<std::int16_t>(readU16()); }
 
 std::int32_t OpcodeReader::readI32() {
     std::uint8_t b[4] = {0, 0, 0, 0};
@@ -67,7 +59,7 @@ bool OpcodeReader::peekAhead(std::size_t distance, std::uint8_t* buffer, std::si
     return true;
 }
 
-std::optional<Opcode> OpcodeReader::readOpcode() {
+std::optional<Opcode> OpcodeReader::readOpcodeSlow() {
     if (codePos_ >= progressNext_) progressUpdate(codePos_);
     if (pos_ >= code_.size()) return std::nullopt;
     std::uint8_t b = code_[pos_];

@@ -45,8 +45,20 @@ public:
     std::size_t position() const { return pos_; }
     bool atEnd() const { return pos_ >= code_.size(); }
 
-    // The next opcode, or nullopt at the end of the input.
-    std::optional<Opcode> readOpcode();
+    // The next opcode, or nullopt at the end of the input. Most opcodes are
+    // their own byte and are taken here; jumps, '&' sequences, the end of
+    // the input and a due progress figure go the long way.
+    std::optional<Opcode> readOpcode() {
+        if (codePos_ < progressNext_ && pos_ < code_.size()) {
+            const std::uint8_t b = code_[pos_];
+            if (b != kJumpByte && b != kAmpersandByte) {
+                ++pos_;
+                ++codePos_;
+                return b;
+            }
+        }
+        return readOpcodeSlow();
+    }
 
     // Target of the last '+' jump that was delivered as 259 or 260.
     std::uint16_t lastJumpTarget() const { return lastJumpTarget_; }
@@ -55,9 +67,17 @@ public:
     // actually read is returned.
     std::size_t readCounted(std::uint8_t* buffer, std::size_t n);
     // Counted little-endian numbers; missing bytes at the end read as zero.
-    std::uint8_t readU8();
-    std::uint16_t readU16();
-    std::int16_t readI16();
+    std::uint8_t readU8() {
+        if (pos_ >= code_.size()) return 0;
+        advance(1);
+        return code_[pos_ - 1];
+    }
+    std::uint16_t readU16() {
+        if (code_.size() - pos_ < 2) return readU16Slow();
+        advance(2);
+        return static_cast<std::uint16_t>(code_[pos_ - 2] | (code_[pos_ - 1] << 8));
+    }
+    std::int16_t readI16() { return static_cast<std::int16_t>(readU16()); }
     std::int32_t readI32();
     // A counted run of `n` bytes appended to `text` with the zero bytes left
     // out; stops early at the end of the input.
@@ -76,6 +96,12 @@ public:
     void progressUpdate(std::uint16_t position);
 
 private:
+    std::optional<Opcode> readOpcodeSlow();
+    std::uint16_t readU16Slow();
+    void advance(std::size_t n) {
+        pos_ += n;
+        codePos_ = static_cast<std::uint16_t>(codePos_ + n);
+    }
     Opcode classifyJump();
     bool reachesLoopTest(std::size_t at);
 

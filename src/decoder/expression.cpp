@@ -149,14 +149,15 @@ void decodeExpression(Opcode opcode, const DecodeContext& context, ExprStack& st
         assignment(opcode, stack);
         break;
     case op::PredefStr:
-    case op::PredefInt:
-        stack.pushPlain(predefVariableName(opcode, reader.readU8()));
+    case op::PredefInt: {
+        std::string spare;
+        stack.pushPlain(predefVariableName(opcode, reader.readU8(), spare));
         break;
+    }
     case op::GlobalRef:
     case op::GlobalRef2: {
-        std::string name;
-        if (!context.globalNames.lookup(reader.readU16(), name)) name = kUnknownGlobal;
-        stack.pushPlain(name);
+        const std::string* name = context.globalNames.name(reader.readU16());
+        stack.pushPlain(name != nullptr ? std::string_view(*name) : kUnknownGlobal);
         break;
     }
     case op::StringLit: {
@@ -186,9 +187,11 @@ void decodeExpression(Opcode opcode, const DecodeContext& context, ExprStack& st
     case op::ArgsStart:
         stack.push().makeMarker();
         break;
-    case op::CallBuiltin:
-        call(predefFuncName(reader.readU16()), stack);
+    case op::CallBuiltin: {
+        std::string spare;
+        call(predefFuncName(reader.readU16(), spare), stack);
         break;
+    }
     case op::CallScript: {
         const std::uint16_t offset = reader.readU16();
         call(calledFunctionName(context.functionNames, offset, context.mainOffset), stack);

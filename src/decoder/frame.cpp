@@ -20,7 +20,7 @@ void FunctionDecoder::strLocal() {
     std::string value;
     reader.readText(static_cast<std::size_t>(size) + 1, value);
     state_.localsSize = static_cast<std::int16_t>(state_.localsSize + size + 3);
-    const std::string name =
+    const std::string& name =
         generateName("Lstring", state_.localNames, static_cast<std::uint16_t>(state_.localsSize));
     strDeclaration(state_.pending, state_.indent, name, size, escapeLiteral(value));
     state_.outLine += 1;
@@ -30,7 +30,7 @@ void FunctionDecoder::intLocal() {
     OpcodeReader& reader = context_->reader;
     const std::int32_t value = reader.readI32();
     state_.localsSize = static_cast<std::int16_t>(state_.localsSize + 5);
-    const std::string name =
+    const std::string& name =
         generateName("Lint", state_.localNames, static_cast<std::uint16_t>(state_.localsSize));
     intDeclaration(state_.pending, state_.indent, name, value);
     state_.outLine += 1;
@@ -39,12 +39,10 @@ void FunctionDecoder::intLocal() {
 void FunctionDecoder::localReference(Opcode opcode, ExprStack& stack) {
     const std::int16_t operand = context_->reader.readI16();
     if (operand < 0) {
-        std::string name;
         // The key is the negated operand in 16-bit arithmetic.
-        if (!state_.localNames.lookup(static_cast<std::uint16_t>(-static_cast<int>(operand)), name)) {
-            name = kUnknownLocal;
-        }
-        stack.pushPlain(name);
+        const std::string* name =
+            state_.localNames.name(static_cast<std::uint16_t>(-static_cast<int>(operand)));
+        stack.pushPlain(name != nullptr ? std::string_view(*name) : kUnknownLocal);
         return;
     }
     const auto position = static_cast<std::size_t>(operand);

@@ -358,7 +358,7 @@ std::string Lister::reference(Opcode opcode, std::int64_t operand) {
     }
     if (opcode == op::CallScript) {
         const auto key = static_cast<std::uint16_t>(operand);
-        return hex4(key) + "  " + calledFunctionName(functionNames_, key, header_.mainOffset);
+        return hex4(key) + "  " += calledFunctionName(functionNames_, key, header_.mainOffset);
     }
     if (operand < 0) {
         // The key is the negated operand in 16-bit arithmetic.

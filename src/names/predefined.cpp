@@ -280,21 +280,28 @@ constexpr PredefEntry kUnOp[] = {
 };
 
 // The name tables are sorted by key, so a binary search finds an entry.
-const char* searchSorted(std::span<const PredefEntry> table, unsigned key) {
+const PredefEntry* searchSorted(std::span<const PredefEntry> table, unsigned key) {
     auto it = std::lower_bound(table.begin(), table.end(), key,
                                [](const PredefEntry& e, unsigned k) { return e.key < k; });
-    return (it != table.end() && it->key == key) ? it->name : nullptr;
+    return (it != table.end() && it->key == key) ? &*it : nullptr;
 }
 
 // The operator tables are a handful of entries; a plain scan is enough.
-const char* searchShort(std::span<const PredefEntry> table, int key) {
+const PredefEntry* searchShort(std::span<const PredefEntry> table, int key) {
     for (const PredefEntry& e : table)
-        if (e.key == key) return e.name;
+        if (e.key == key) return &e;
     return nullptr;
 }
 
-std::string nameOrFallback(const char* name, std::string_view prefix, int number) {
-    return name ? std::string(name) : numberedName(prefix, number);
+std::string_view nameOrFallback(const PredefEntry* entry, std::string_view prefix, int number,
+                                std::string& spare) {
+    if (entry != nullptr) return entry->name;
+    spare = numberedName(prefix, number);
+    return spare;
+}
+
+std::string nameOrFallback(const PredefEntry* entry, std::string_view prefix, int number) {
+    return entry != nullptr ? std::string(entry->name) : numberedName(prefix, number);
 }
 
 }  // namespace
@@ -305,17 +312,29 @@ std::span<const PredefEntry> predefFuncTable() { return kPredefFunc; }
 std::span<const PredefEntry> binOpTable() { return kBinOp; }
 std::span<const PredefEntry> unOpTable() { return kUnOp; }
 
-std::string predefVariableName(int opcode, unsigned index) {
+std::string_view predefVariableName(int opcode, unsigned index, std::string& spare) {
     const int number = static_cast<int>(index);
-    if (opcode == 22) return nameOrFallback(searchSorted(kPredefString, index), "PredefString:", number);
-    return nameOrFallback(searchSorted(kPredefInt, index), "PredefInt:", number);
+    if (opcode == 22) {
+        return nameOrFallback(searchSorted(kPredefString, index), "PredefString:", number, spare);
+    }
+    return nameOrFallback(searchSorted(kPredefInt, index), "PredefInt:", number, spare);
 }
 
-std::string predefFuncName(std::uint16_t code) {
+std::string_view predefFuncName(std::uint16_t code, std::string& spare) {
     // Codes without an entry are shown the way the script's author would
     // have seen a 16-bit int: as a signed number.
     return nameOrFallback(searchSorted(kPredefFunc, code), "PredefFunc:",
-                          static_cast<std::int16_t>(code));
+                          static_cast<std::int16_t>(code), spare);
+}
+
+std::string predefVariableName(int opcode, unsigned index) {
+    std::string spare;
+    return std::string(predefVariableName(opcode, index, spare));
+}
+
+std::string predefFuncName(std::uint16_t code) {
+    std::string spare;
+    return std::string(predefFuncName(code, spare));
 }
 
 std::string binOpText(int opcode) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace kovrin {
 
@@ -28,6 +29,10 @@ std::span<const PredefEntry> unOpTable();          // keys 1..4
 std::string predefVariableName(int opcode, unsigned index);
 // Fallback: "PredefFunc:" and the code as a signed 16-bit number.
 std::string predefFuncName(std::uint16_t code);
+// The same names without a copy: a table entry, or the fallback text made
+// in `spare`.
+std::string_view predefVariableName(int opcode, unsigned index, std::string& spare);
+std::string_view predefFuncName(std::uint16_t code, std::string& spare);
 // Fallbacks "BinOp:<n>" and "UnOp:<n>".
 std::string binOpText(int opcode);
 std::string unOpText(int opcode);

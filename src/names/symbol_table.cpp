@@ -5,20 +5,25 @@
 namespace kovrin {
 
 int SymbolTable::find(Key key) const {
-    const auto it = index_.find(key);
-    return it == index_.end() ? -1 : it->second;
+    const int* i = index_.lookup(key);
+    return i == nullptr ? -1 : *i;
+}
+
+const std::string* SymbolTable::name(Key key) const {
+    const int* i = index_.lookup(key);
+    return i == nullptr ? nullptr : &entries_[static_cast<std::size_t>(*i)].name;
 }
 
 bool SymbolTable::lookup(Key key, std::string& name) const {
-    const int i = find(key);
-    if (i < 0) return false;
-    name = entries_[static_cast<std::size_t>(i)].name;
+    const std::string* stored = this->name(key);
+    if (stored == nullptr) return false;
+    name = *stored;
     return true;
 }
 
 bool SymbolTable::add(Key key, std::string_view name) {
-    const auto [it, inserted] = index_.try_emplace(key, size());
-    if (!inserted) return false;
+    if (index_.has(key)) return false;
+    index_.store(key, size());
     entries_.push_back(Entry{key, std::string(name)});
     return true;
 }
@@ -27,17 +32,16 @@ void SymbolTable::clear() {
     // The storage is kept: localNames is emptied for every function and
     // refilled right away.
     entries_.clear();
-    index_.clear();
+    index_.empty();
 }
 
 int SymbolTable::size() const { return static_cast<int>(entries_.size()); }
 
-std::string generateName(std::string_view prefix, SymbolTable& table, SymbolTable::Key key) {
-    std::string name;
-    if (table.lookup(key, name)) return name;
-    name = numberedName(prefix, table.size() + 1);
-    table.add(key, name);
-    return name;
+const std::string& generateName(std::string_view prefix, SymbolTable& table,
+                                SymbolTable::Key key) {
+    if (const std::string* name = table.name(key)) return *name;
+    table.add(key, numberedName(prefix, table.size() + 1));
+    return *table.name(key);
 }
 
 std::string numberedName(std::string_view prefix, int number) {
@@ -59,9 +63,10 @@ std::string functionRecordName(SymbolTable& functions, SymbolTable::Key offset,
     return "main";
 }
 
-std::string calledFunctionName(SymbolTable& functions, SymbolTable::Key offset,
-                               SymbolTable::Key mainOffset) {
-    return offset == mainOffset ? std::string("main") : generateName("Func", functions, offset);
+std::string_view calledFunctionName(SymbolTable& functions, SymbolTable::Key offset,
+                                    SymbolTable::Key mainOffset) {
+    if (offset == mainOffset) return "main";
+    return generateName("Func", functions, offset);
 }
 
 }  // namespace kovrin

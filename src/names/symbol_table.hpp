@@ -12,8 +12,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "support/offset_map.hpp"
 
 namespace kovrin {
 
@@ -26,6 +27,9 @@ public:
 
     // Index of the entry for `key` in the order of adding, or -1.
     int find(Key key) const;
+    // The stored name of `key`, or nullptr. It stays valid until the next
+    // add() or clear().
+    const std::string* name(Key key) const;
     // On success `name` receives the stored name; otherwise it is untouched.
     bool lookup(Key key, std::string& name) const;
     // False, with no change, when `key` is present; else appends an entry.
@@ -39,12 +43,13 @@ private:
         std::string name;
     };
     std::vector<Entry> entries_;
-    std::unordered_map<Key, int> index_;
+    OffsetMap<int> index_;  // keys are code offsets or frame sizes: 16 bits
 };
 
 // The name of `key` in `table`; a key without one is first given
-// prefix + (table size + 1).
-std::string generateName(std::string_view prefix, SymbolTable& table, SymbolTable::Key key);
+// prefix + (table size + 1). The name stays valid until the table next
+// changes.
+const std::string& generateName(std::string_view prefix, SymbolTable& table, SymbolTable::Key key);
 
 // Function names. The function whose first opcode lies at the header's
 // main offset is "main"; every other one is a "Func" name, made at its first
@@ -53,7 +58,7 @@ std::string generateName(std::string_view prefix, SymbolTable& table, SymbolTabl
 // main takes none.
 std::string functionRecordName(SymbolTable& functions, SymbolTable::Key offset,
                                SymbolTable::Key mainOffset);
-std::string calledFunctionName(SymbolTable& functions, SymbolTable::Key offset,
+std::string_view calledFunctionName(SymbolTable& functions, SymbolTable::Key offset,
                                SymbolTable::Key mainOffset);
 
 // `prefix` directly followed by `number` in signed decimal.

@@ -27,8 +27,10 @@ void FunctionDecoder::flush(std::size_t from) {
         pending.resize(from);
         return;
     }
-    auto inRange = std::stable_partition(slots.begin(), slots.end(),
-                                         [from](const auto& slot) { return slot.first < from; });
+    // Every slot has a place of its own, so their order before the sort
+    // does not matter.
+    auto inRange = std::partition(slots.begin(), slots.end(),
+                                  [from](const auto& slot) { return slot.first < from; });
     std::sort(inRange, slots.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
     std::size_t at = from;

@@ -7,9 +7,12 @@
 // code area above 64 KB the 16-bit offsets wrap and come round again. A
 // sorted vector would then move its tail on every store; this map indexes
 // the offset directly instead. The 65,536 slots are kept in 256 pages of 256
-// that are allocated when first written, and emptying the map clears only
-// the pages written since the last emptying, so a map that serves many small
-// functions costs in proportion to what they stored.
+// that are allocated when first written.
+//
+// Each slot carries the stamp of the emptying it was written after: a slot
+// is present when its stamp is the map's current one. Emptying the map only
+// moves to a new stamp, so a map that serves many small functions costs
+// nothing to empty, and a lookup is one page and one slot.
 //
 // It offers what the decoder asks of its tables: has, lookup, add (the value
 // under an offset, made default when absent), store, storeIfAbsent, remove
@@ -17,12 +20,10 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
-#include <vector>
 
 namespace kovrin {
 
@@ -31,77 +32,90 @@ class OffsetMap {
 public:
     using Offset = std::uint16_t;
 
-    bool has(Offset k) const {
-        const Page* page = pages_[k >> 8].get();
-        return page != nullptr && page->present[k & 0xFF];
-    }
+    bool has(Offset k) const { return slotIfPresent(k) != nullptr; }
 
     // Pointer to the value under `k`, or nullptr when absent.
     Value* lookup(Offset k) {
-        Page* page = pages_[k >> 8].get();
-        return page != nullptr && page->present[k & 0xFF] ? &page->values[k & 0xFF] : nullptr;
+        Slot* slot = slotIfPresent(k);
+        return slot != nullptr ? &slot->value : nullptr;
     }
     const Value* lookup(Offset k) const {
-        const Page* page = pages_[k >> 8].get();
-        return page != nullptr && page->present[k & 0xFF] ? &page->values[k & 0xFF] : nullptr;
+        const Slot* slot = slotIfPresent(k);
+        return slot != nullptr ? &slot->value : nullptr;
     }
 
     // Makes an entry for `k` holding a default value when it is absent;
     // returns the value either way.
     Value& add(Offset k) {
-        std::unique_ptr<Page>& page = pages_[k >> 8];
-        if (!page) page = std::make_unique<Page>();
-        if (!page->inUse) {
-            page->inUse = true;
-            usedPages_.push_back(static_cast<std::uint8_t>(k >> 8));
-        }
-        Value& value = page->values[k & 0xFF];
-        if (!page->present[k & 0xFF]) {
-            page->present[k & 0xFF] = true;
-            value = Value{};
+        Slot& slot = slotOf(k);
+        if (slot.stamp != stamp_) {
+            slot.stamp = stamp_;
+            slot.value = Value{};
             ++size_;
         }
-        return value;
+        return slot.value;
     }
 
     void store(Offset k, Value v) { add(k) = std::move(v); }
 
     // Stores `v` under `k` only when `k` is absent.
     void storeIfAbsent(Offset k, Value v) {
-        const std::size_t before = size_;
-        Value& value = add(k);
-        if (size_ != before) value = std::move(v);
+        Slot& slot = slotOf(k);
+        if (slot.stamp == stamp_) return;
+        slot.stamp = stamp_;
+        slot.value = std::move(v);
+        ++size_;
     }
 
     void remove(Offset k) {
-        Page* page = pages_[k >> 8].get();
-        if (page == nullptr || !page->present[k & 0xFF]) return;
-        page->present[k & 0xFF] = false;
+        Slot* slot = slotIfPresent(k);
+        if (slot == nullptr) return;
+        slot->stamp = 0;
         --size_;
     }
 
     // Values of removed entries stay in their slots until the slot is used
-    // again; only the presence bits are cleared.
+    // again; only the stamp moves on.
     void empty() {
-        for (const std::uint8_t p : usedPages_) {
-            pages_[p]->present.reset();
-            pages_[p]->inUse = false;
-        }
-        usedPages_.clear();
         size_ = 0;
+        if (++stamp_ != 0) return;
+        // After four thousand million emptyings the stamps come round:
+        // every slot is marked absent once for all of them.
+        for (auto& page : pages_) {
+            if (page) {
+                for (Slot& slot : page->slots) slot.stamp = 0;
+            }
+        }
+        stamp_ = 1;
     }
 
     bool isEmpty() const { return size_ == 0; }
     std::size_t size() const { return size_; }
 
 private:
-    struct Page {
-        std::array<Value, 256> values{};
-        std::bitset<256> present;
-        bool inUse = false;  // listed in usedPages_
+    struct Slot {
+        Value value{};
+        std::uint32_t stamp = 0;  // 0 is never current
     };
+    struct Page {
+        std::array<Slot, 256> slots{};
+    };
+
+    Slot* slotIfPresent(Offset k) const {
+        Page* page = pages_[k >> 8].get();
+        if (page == nullptr) return nullptr;
+        Slot& slot = page->slots[k & 0xFF];
+        return slot.stamp == stamp_ ? &slot : nullptr;
+    }
+
+    Slot& slotOf(Offset k) {
+        std::unique_ptr<Page>& page = pages_[k >> 8];
+        if (!page) page = std::make_unique<Page>();
+        return page->slots[k & 0xFF];
+    }
+
     std::array<std::unique_ptr<Page>, 256> pages_;
-    std::vector<std::uint8_t> usedPages_;  // pages written since the last empty()
+    std::uint32_t stamp_ = 1;
     std::size_t size_ = 0;
 };
 

@@ -114,33 +114,26 @@ void FunctionDecoder::writeFunctionText() {
     header += ")\n{\n";
     writer.raw(header);
 
-    // Lines of the body; a line keeps its line feed, and a last piece
-    // without one is a line too.
-    const std::string_view body = s.body;
-    int lineCount = 0;
-    for (const char *p = body.data(), *end = p + body.size(); p != end; ++lineCount) {
-        const void* feed = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
-        p = feed == nullptr ? end : static_cast<const char*>(feed) + 1;
-    }
-
-    // depth[i]: the number of do/while bodies that line i lies in.
-    std::vector<int> depth(static_cast<std::size_t>(lineCount) + 1, 0);
+    // The do/while bodies as steps of depth: one level more from a range's
+    // first line, one less from its end. Lines are numbered from 0; a line
+    // keeps its line feed, and a last piece without one is a line too.
+    std::vector<std::pair<int, int>> depthSteps;
+    depthSteps.reserve(2 * s.doRanges.size());
     for (const auto& [first, end] : s.doRanges) {
         const int lo = std::max(first, 0);
-        const int hi = std::min(end, lineCount);
-        if (lo < hi) {
-            depth[static_cast<std::size_t>(lo)] += 1;
-            depth[static_cast<std::size_t>(hi)] -= 1;
+        if (lo < end) {
+            depthSteps.emplace_back(lo, 1);
+            depthSteps.emplace_back(end, -1);
         }
     }
-    for (int i = 1; i <= lineCount; ++i) depth[static_cast<std::size_t>(i)] += depth[static_cast<std::size_t>(i - 1)];
+    std::sort(depthSteps.begin(), depthSteps.end());
 
     // Insertions by the line they stand in front of, in recording order.
     std::vector<std::pair<int, std::size_t>> placed;
     placed.reserve(s.insertions.size());
     for (std::size_t k = 0; k < s.insertions.size(); ++k) {
         if (const int* line = s.lineAt.lookup(s.insertions[k].first)) {
-            if (*line >= 0 && *line < lineCount) placed.emplace_back(*line, k);
+            if (*line >= 0) placed.emplace_back(*line, k);
         }
     }
     std::stable_sort(placed.begin(), placed.end(),
@@ -149,14 +142,21 @@ void FunctionDecoder::writeFunctionText() {
     // Lines that need nothing done to them (outside do/while bodies, no
     // insertion in front, no mark, not a blank line that folds away) are
     // gathered into runs of the body and copied whole.
+    const std::string_view body = s.body;
     std::size_t next = 0;
+    std::size_t step = 0;
+    int levels = 0;
     std::size_t pos = 0;
     std::size_t runStart = 0;
-    for (int i = 0; i < lineCount; ++i) {
-        const std::size_t feed = body.find('\n', pos);
-        const std::size_t len = feed == std::string_view::npos ? body.size() - pos : feed + 1 - pos;
+    for (int i = 0; pos < body.size(); ++i) {
+        for (; step < depthSteps.size() && depthSteps[step].first <= i; ++step) {
+            levels += depthSteps[step].second;
+        }
+        const void* feed = std::memchr(body.data() + pos, '\n', body.size() - pos);
+        const std::size_t len =
+            feed == nullptr ? body.size() - pos
+                            : static_cast<std::size_t>(static_cast<const char*>(feed) - body.data()) + 1 - pos;
         const std::string_view line = body.substr(pos, len);
-        const int levels = depth[static_cast<std::size_t>(i)];
         const bool inserted = next < placed.size() && placed[next].first == i;
         const bool blank = len == 1;
         if (!inserted && levels == 0 && (blank ? !writer.blankWritten() : line[0] != kIndentMark)) {

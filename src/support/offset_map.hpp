@@ -7,12 +7,16 @@
 // code area above 64 KB the 16-bit offsets wrap and come round again. A
 // sorted vector would then move its tail on every store; this map indexes
 // the offset directly instead. The 65,536 slots are kept in 256 pages of 256
-// that are allocated when first written.
+// that are set up when first written.
 //
 // Each slot carries the stamp of the emptying it was written after: a slot
 // is present when its stamp is the map's current one. Emptying the map only
 // moves to a new stamp, so a map that serves many small functions costs
-// nothing to empty, and a lookup is one page and one slot.
+// nothing to empty, and a lookup is one page and one slot. The pages written
+// since the last emptying are taken back for the offsets written next: their
+// old stamps make them read as empty. A script's functions lie at offsets
+// of their own, so without this every function would set up pages afresh;
+// with it the map stays at the few pages one function needs.
 //
 // It offers what the decoder asks of its tables: has, lookup, add (the value
 // under an offset, made default when absent), store, storeIfAbsent, remove
@@ -24,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace kovrin {
 
@@ -78,13 +83,13 @@ public:
     // again; only the stamp moves on.
     void empty() {
         size_ = 0;
+        for (const std::uint8_t p : usedPages_) spare_.push_back(std::move(pages_[p]));
+        usedPages_.clear();
         if (++stamp_ != 0) return;
         // After four thousand million emptyings the stamps come round:
         // every slot is marked absent once for all of them.
-        for (auto& page : pages_) {
-            if (page) {
-                for (Slot& slot : page->slots) slot.stamp = 0;
-            }
+        for (auto& page : spare_) {
+            for (Slot& slot : page->slots) slot.stamp = 0;
         }
         stamp_ = 1;
     }
@@ -110,11 +115,23 @@ private:
 
     Slot& slotOf(Offset k) {
         std::unique_ptr<Page>& page = pages_[k >> 8];
-        if (!page) page = std::make_unique<Page>();
+        if (!page) setUpPage(k >> 8);
         return page->slots[k & 0xFF];
     }
 
+    void setUpPage(unsigned p) {
+        if (spare_.empty()) {
+            pages_[p] = std::make_unique<Page>();
+        } else {
+            pages_[p] = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        usedPages_.push_back(static_cast<std::uint8_t>(p));
+    }
+
     std::array<std::unique_ptr<Page>, 256> pages_;
+    std::vector<std::uint8_t> usedPages_;        // pages set up since the last empty()
+    std::vector<std::unique_ptr<Page>> spare_;   // pages to take back
     std::uint32_t stamp_ = 1;
     std::size_t size_ = 0;
 };

@@ -125,12 +125,6 @@ void call(std::string_view name, ExprStack& stack) {
 
 }  // namespace
 
-bool isExpressionOpcode(Opcode opcode) {
-    return (opcode >= 1 && opcode <= 23) || opcode == 29 || opcode == 30 || opcode == 33 ||
-           (opcode >= 35 && opcode <= 37) || opcode == 44 || opcode == 45 || opcode == 48 ||
-           opcode == 49 || opcode == 56 || opcode == op::EmptyValue;
-}
-
 void decodeExpression(Opcode opcode, const DecodeContext& context, ExprStack& stack) {
     OpcodeReader& reader = context.reader;
     if (opcode >= op::FirstBinary && opcode <= op::LastBinary) {

@@ -279,11 +279,17 @@ constexpr PredefEntry kUnOp[] = {
     {1, "!"}, {2, "++"}, {3, "--"}, {4, "-"},
 };
 
-// The name tables are sorted by key, so a binary search finds an entry.
+// The name tables are sorted by key, and their keys follow one another but
+// for a gap or two: an entry never lies further from the start than its key
+// lies from the first key, and a step back over each gap finds it.
 const PredefEntry* searchSorted(std::span<const PredefEntry> table, unsigned key) {
-    auto it = std::lower_bound(table.begin(), table.end(), key,
-                               [](const PredefEntry& e, unsigned k) { return e.key < k; });
-    return (it != table.end() && it->key == key) ? &*it : nullptr;
+    if (key < table.front().key) return nullptr;
+    std::size_t i = std::min<std::size_t>(key - table.front().key, table.size() - 1);
+    while (table[i].key > key) {
+        if (i == 0) return nullptr;
+        --i;
+    }
+    return table[i].key == key ? &table[i] : nullptr;
 }
 
 // The operator tables are a handful of entries; a plain scan is enough.

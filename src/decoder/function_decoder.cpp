@@ -365,44 +365,52 @@ int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprSt
 
 void FunctionDecoder::afterInstruction(int depth) {
     const std::uint16_t here = context_->reader.codePos();
-    std::string& blockText = state_.pending;
     state_.instrStart = here;
-
     if (int* braces = state_.pendingBraces.isEmpty() ? nullptr : state_.pendingBraces.lookup(here)) {
-        const bool elseWasPending = state_.elsePending;
-        while (*braces > 0) {
-            indentOut();
-            blockText += state_.indent;
-            blockText += "}\n";
-            state_.outLine += 1;
-            *braces -= 1;
-            if (state_.elsePending) {
-                // "else" follows the first brace closed here.
-                blockText += state_.indent;
-                blockText += "else\n";
-                blockText += state_.indent;
-                blockText += "{\n";
-                indentIn();
-                state_.outLine += 2;
-                state_.elsePending = false;
-            }
-        }
-        state_.pendingBraces.remove(here);
-        if (!elseWasPending) {
-            blockText += '\n';
-            state_.outLine += 1;
-        }
+        closeBraces(here, *braces);
     }
-
     if (const std::string* label = state_.labels.isEmpty() ? nullptr : state_.labels.lookup(here)) {
-        blockText += *label;
-        blockText += ":\n";
-        state_.outLine += 1;
-        state_.labels.remove(here);
+        placeLabel(here, *label);
     }
-
-    if (depth == 0 && !blockText.empty()) flush(0);
+    if (depth == 0 && !state_.pending.empty()) flush(0);
     state_.lineAt.storeIfAbsent(here, state_.outLine);
+}
+
+// The `count` closing braces of the blocks that end at `here`, with the "else" of a
+// forward jump over an else part after the first of them.
+void FunctionDecoder::closeBraces(std::uint16_t here, int& count) {
+    std::string& blockText = state_.pending;
+    const bool elseWasPending = state_.elsePending;
+    while (count > 0) {
+        indentOut();
+        blockText += state_.indent;
+        blockText += "}\n";
+        state_.outLine += 1;
+        count -= 1;
+        if (state_.elsePending) {
+            // "else" follows the first brace closed here.
+            blockText += state_.indent;
+            blockText += "else\n";
+            blockText += state_.indent;
+            blockText += "{\n";
+            indentIn();
+            state_.outLine += 2;
+            state_.elsePending = false;
+        }
+    }
+    state_.pendingBraces.remove(here);
+    if (!elseWasPending) {
+        blockText += '\n';
+        state_.outLine += 1;
+    }
+}
+
+// The label of a forward goto whose target is `here`.
+void FunctionDecoder::placeLabel(std::uint16_t here, const std::string& label) {
+    state_.pending += label;
+    state_.pending += ":\n";
+    state_.outLine += 1;
+    state_.labels.remove(here);
 }
 
 }  // namespace kovrin

@@ -48,12 +48,7 @@ void ExprText::wrapIfCompound() {
     append(" )");
 }
 
-ExprText& ExprStack::push() {
-    if (store_.top == store_.slots.size()) store_.slots.emplace_back();
-    ExprText& text = store_.slots[store_.top++];
-    text.reset();
-    return text;
-}
+void ExprStack::grow() { store_.slots.emplace_back(); }
 
 void ExprStack::pushPlain(std::string_view text) {
     ExprText& slot = push();
@@ -63,7 +58,7 @@ void ExprStack::pushPlain(std::string_view text) {
 
 void ExprStack::fold(std::size_t n) {
     if (n == 0) return;
-    std::swap(fromTop(0), fromTop(n));
+    fromTop(0).swap(fromTop(n));
     drop(n);
 }
 

@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kovrin {
@@ -63,6 +64,14 @@ public:
         marker_ = true;
     }
 
+    // Exchanges texts and storage with `other`.
+    void swap(ExprText& other) noexcept {
+        buffer_.swap(other.buffer_);
+        std::swap(start_, other.start_);
+        std::swap(compound_, other.compound_);
+        std::swap(marker_, other.marker_);
+    }
+
     void append(std::string_view text) { buffer_.append(text); }
     void prepend(std::string_view text);
     // The text as an operand: wrapped in "( " and " )" when compound.
@@ -93,7 +102,12 @@ public:
 
     // A new empty text on top. Texts taken from fromTop() before are no
     // longer valid after a push.
-    ExprText& push();
+    ExprText& push() {
+        if (store_.top == store_.slots.size()) grow();
+        ExprText& text = store_.slots[store_.top++];
+        text.reset();
+        return text;
+    }
     // A new text on top, compound when it holds an operator character.
     void pushPlain(std::string_view text);
 
@@ -111,6 +125,8 @@ public:
     void ensure(std::size_t n);
 
 private:
+    void grow();
+
     ExprStore& store_;
     std::size_t base_;
 };

@@ -30,16 +30,13 @@ void ExprText::prepend(std::string_view text) {
         return;
     }
     // Make room in front in proportion to the text, so that repeated
-    // prepending costs constant time per character.
-    const std::size_t length = size();
-    const std::size_t room = std::max<std::size_t>(n, length) + 16;
-    std::string grown;
-    grown.reserve(room + length + length / 2 + 16);
-    grown.append(room - n, '\0');
-    grown.append(text);
-    grown.append(buffer_, start_, length);
-    buffer_ = std::move(grown);
+    // prepending costs constant time per character. The text moves up
+    // within its storage when that is large enough, as a reused one
+    // usually is.
+    const std::size_t room = std::max<std::size_t>(n, size()) + 16;
+    buffer_.replace(0, start_, room, '\0');
     start_ = room - n;
+    std::memcpy(buffer_.data() + start_, text.data(), n);
 }
 
 void ExprText::wrapIfCompound() {

@@ -376,8 +376,8 @@ void FunctionDecoder::afterInstruction(int depth) {
     state_.lineAt.storeIfAbsent(here, state_.outLine);
 }
 
-// The `count` closing braces of the blocks that end at `here`, with the "else" of a
-// forward jump over an else part after the first of them.
+// The `count` closing braces of the blocks that end at `here`, with the
+// "else" of a forward jump over an else part after the first of them.
 void FunctionDecoder::closeBraces(std::uint16_t here, int& count) {
     std::string& blockText = state_.pending;
     const bool elseWasPending = state_.elsePending;

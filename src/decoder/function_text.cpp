@@ -152,10 +152,11 @@ void FunctionDecoder::writeFunctionText() {
         for (; step < depthSteps.size() && depthSteps[step].first <= i; ++step) {
             levels += depthSteps[step].second;
         }
-        const void* feed = std::memchr(body.data() + pos, '\n', body.size() - pos);
-        const std::size_t len =
-            feed == nullptr ? body.size() - pos
-                            : static_cast<std::size_t>(static_cast<const char*>(feed) - body.data()) + 1 - pos;
+        const auto* feed =
+            static_cast<const char*>(std::memchr(body.data() + pos, '\n', body.size() - pos));
+        const std::size_t end =
+            feed == nullptr ? body.size() : static_cast<std::size_t>(feed - body.data()) + 1;
+        const std::size_t len = end - pos;
         const std::string_view line = body.substr(pos, len);
         const bool inserted = next < placed.size() && placed[next].first == i;
         const bool blank = len == 1;

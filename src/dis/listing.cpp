@@ -162,26 +162,22 @@ void Lister::run() {
 OperandValue Lister::readOperand(Operand shape) {
     OperandValue value;
     const std::size_t from = reader_.position();
-    std::size_t expected = 0;
+    std::size_t expected = operandFieldSize(shape);
     switch (shape) {
     case Operand::None:
         break;
     case Operand::U8:
         value.number = reader_.readU8();
-        expected = 1;
         break;
     case Operand::U16:
     case Operand::Target:
         value.number = reader_.readU16();
-        expected = 2;
         break;
     case Operand::I16:
         value.number = reader_.readI16();
-        expected = 2;
         break;
     case Operand::I32:
         value.number = reader_.readI32();
-        expected = 4;
         break;
     case Operand::Text8:
     case Operand::Text16: {
@@ -189,7 +185,7 @@ OperandValue Lister::readOperand(Operand shape) {
         value.number = wide ? reader_.readU16() : reader_.readU8();
         const std::size_t storage = static_cast<std::size_t>(value.number) + 1;
         reader_.readText(storage, value.text);
-        expected = (wide ? 2 : 1) + storage;
+        expected += storage;
         break;
     }
     }

@@ -140,18 +140,11 @@ bool OpcodeReader::reachesLoopTest(std::size_t at) {
         }
         const OpcodeInfo& info = opcodeInfo(v);
         if (!info.expression) break;
-        std::size_t next = cur + 1;
-        switch (info.operand) {
-        case Operand::None: break;
-        case Operand::U8: next += 1; break;
-        case Operand::U16:
-        case Operand::I16:
-        case Operand::Target: next += 2; break;
-        case Operand::I32: next += 4; break;
-        case Operand::Text8:
-        case Operand::Text16:
-            next = next < code_.size() ? next + 1 + code_[next] + 1 : code_.size();
-            break;
+        std::size_t next = cur + 1 + operandFieldSize(info.operand);
+        // The only text among the expression instructions has a 1-byte
+        // length, followed by length + 1 bytes.
+        if (info.operand == Operand::Text8) {
+            next = cur + 1 < code_.size() ? next + code_[cur + 1] + 1 : code_.size();
         }
         if (next >= code_.size()) break;
         cur = next;

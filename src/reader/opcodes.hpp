@@ -8,6 +8,7 @@
 // 260.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kovrin {
@@ -73,6 +74,22 @@ enum class Operand : std::uint8_t {
     Text8,     // 1-byte length L, then L + 1 bytes of text (zero bytes dropped)
     Text16,    // 2-byte length L, then L + 1 bytes of text (zero bytes dropped)
 };
+
+// Bytes of the operand's fixed part: the whole operand for numbers and
+// targets, the length field for texts (which then hold L + 1 more bytes).
+constexpr std::size_t operandFieldSize(Operand operand) {
+    switch (operand) {
+    case Operand::None: return 0;
+    case Operand::U8:
+    case Operand::Text8: return 1;
+    case Operand::U16:
+    case Operand::I16:
+    case Operand::Target:
+    case Operand::Text16: return 2;
+    case Operand::I32: return 4;
+    }
+    return 0;
+}
 
 struct OpcodeInfo {
     const char* mnemonic;  // short name for listings; nullptr: no instruction

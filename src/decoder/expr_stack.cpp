@@ -16,27 +16,25 @@ constexpr std::array<bool, 256> kOperatorChars = operatorChars();
 }  // namespace
 
 bool hasOperatorChar(std::string_view text) {
-    for (const char c : text) {
-        if (kOperatorChars[static_cast<unsigned char>(c)]) return true;
-    }
-    return false;
+    // No early exit: names are short, and a branch per character costs more
+    // than looking at all of them.
+    bool seen = false;
+    for (const char c : text) seen |= kOperatorChars[static_cast<unsigned char>(c)];
+    return seen;
 }
 
-void ExprText::prepend(std::string_view text) {
-    const std::size_t n = text.size();
-    if (n <= start_) {
-        start_ -= n;
-        std::memcpy(buffer_.data() + start_, text.data(), n);
-        return;
-    }
+void ExprText::prependGrowing(std::string_view text) {
     // Make room in front in proportion to the text, so that repeated
-    // prepending costs constant time per character. The text moves up
-    // within its storage when that is large enough, as a reused one
-    // usually is.
-    const std::size_t room = std::max<std::size_t>(n, size()) + 16;
-    buffer_.replace(0, start_, room, '\0');
+    // prepending costs constant time per character; the text moves up
+    // within its storage.
+    const std::size_t n = text.size();
+    const std::size_t length = size();
+    const std::size_t room = std::max(n, length) + 16;
+    buffer_.extend(room - start_);
+    char* data = buffer_.data();
+    std::memmove(data + room, data + start_, length);
     start_ = room - n;
-    std::memcpy(buffer_.data() + start_, text.data(), n);
+    std::memcpy(data + start_, text.data(), n);
 }
 
 void ExprText::wrapIfCompound() {
@@ -46,12 +44,6 @@ void ExprText::wrapIfCompound() {
 }
 
 void ExprStack::grow() { store_.slots.emplace_back(); }
-
-void ExprStack::pushPlain(std::string_view text) {
-    ExprText& slot = push();
-    slot.storage().assign(text);
-    slot.setCompound(hasOperatorChar(text));
-}
 
 void ExprStack::fold(std::size_t n) {
     if (n == 0) return;

@@ -23,10 +23,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "support/text_buffer.hpp"
 
 namespace kovrin {
 
@@ -40,7 +43,7 @@ bool hasOperatorChar(std::string_view text);
 class ExprText {
 public:
     std::string_view view() const {
-        return std::string_view(buffer_).substr(start_);
+        return std::string_view(buffer_.data() + start_, buffer_.size() - start_);
     }
     std::size_t size() const { return buffer_.size() - start_; }
     bool compound() const { return compound_; }
@@ -55,10 +58,11 @@ public:
         marker_ = false;
     }
     // The text's characters after reset(), to be appended to directly.
-    std::string& storage() { return buffer_; }
+    TextBuffer& storage() { return buffer_; }
     // Makes this the argument marker.
     void makeMarker() {
-        buffer_.assign(kArgsMarker);
+        buffer_.clear();
+        buffer_.append(kArgsMarker);
         start_ = 0;
         compound_ = true;  // it holds '*'
         marker_ = true;
@@ -73,12 +77,18 @@ public:
     }
 
     void append(std::string_view text) { buffer_.append(text); }
-    void prepend(std::string_view text);
+    void prepend(std::string_view text) {
+        if (text.size() > start_) return prependGrowing(text);
+        start_ -= text.size();
+        if (!text.empty()) std::memcpy(buffer_.data() + start_, text.data(), text.size());
+    }
     // The text as an operand: wrapped in "( " and " )" when compound.
     void wrapIfCompound();
 
 private:
-    std::string buffer_;     // the text is buffer_[start_ ...]
+    void prependGrowing(std::string_view text);
+
+    TextBuffer buffer_;      // the text is buffer_[start_ ...]
     std::size_t start_ = 0;  // room in front of the text for prepending
     bool compound_ = false;
     bool marker_ = false;
@@ -109,7 +119,13 @@ public:
         return text;
     }
     // A new text on top, compound when it holds an operator character.
-    void pushPlain(std::string_view text);
+    void pushPlain(std::string_view text) { pushText(text, hasOperatorChar(text)); }
+    // A new text on top whose compound flag is known.
+    void pushText(std::string_view text, bool compound) {
+        ExprText& slot = push();
+        slot.storage().append(text);
+        slot.setCompound(compound);
+    }
 
     bool isEmpty() const { return store_.top == base_; }
     std::size_t size() const { return store_.top - base_; }

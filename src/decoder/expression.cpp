@@ -1,5 +1,6 @@
 #include "decoder/expression.hpp"
 
+#include <charconv>
 #include <span>
 #include <string>
 #include <string_view>
@@ -106,7 +107,7 @@ void call(std::string_view name, ExprStack& stack) {
     const std::size_t taken = count < available ? count + 1 : count;
 
     ExprText& result = stack.push();
-    std::string& text = result.storage();
+    TextBuffer& text = result.storage();
     text.reserve(length);
     text.append(name);
     text += '(';
@@ -121,6 +122,13 @@ void call(std::string_view name, ExprStack& stack) {
     text += ')';
     result.setCompound(compound);
     stack.fold(taken);
+}
+
+// A number in decimal; only a negative one holds an operator character.
+void pushNumber(std::int32_t value, ExprStack& stack) {
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    stack.pushText(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), value < 0);
 }
 
 }  // namespace
@@ -151,27 +159,29 @@ void decodeExpression(Opcode opcode, const DecodeContext& context, ExprStack& st
     case op::GlobalRef:
     case op::GlobalRef2: {
         const std::string* name = context.globalNames.name(reader.readU16());
-        stack.pushPlain(name != nullptr ? std::string_view(*name) : kUnknownGlobal);
+        // Generated names and the unknown mark hold no operator character.
+        stack.pushText(name != nullptr ? std::string_view(*name) : kUnknownGlobal, false);
         break;
     }
     case op::StringLit: {
         const auto raw = reader.readSpan(static_cast<std::size_t>(reader.readU8()) + 1);
         ExprText& literal = stack.push();
-        std::string& text = literal.storage();
+        TextBuffer& text = literal.storage();
         text += '"';
-        appendEscaped(text, std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+        const bool compound = appendEscaped(
+            text, std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
         text += '"';
-        literal.setCompound(hasOperatorChar(text));
+        literal.setCompound(compound);
         break;
     }
     case op::Int32Lit:
-        stack.pushPlain(std::to_string(reader.readI32()));
+        pushNumber(reader.readI32(), stack);
         break;
     case op::Int16Lit:
-        stack.pushPlain(std::to_string(reader.readI16()));
+        pushNumber(reader.readI16(), stack);
         break;
     case op::Int8Lit:
-        stack.pushPlain(std::to_string(reader.readU8()));
+        pushNumber(reader.readU8(), stack);
         break;
     case op::EmptyValue:
         stack.push();

@@ -42,7 +42,8 @@ void FunctionDecoder::localReference(Opcode opcode, ExprStack& stack) {
         // The key is the negated operand in 16-bit arithmetic.
         const std::string* name =
             state_.localNames.name(static_cast<std::uint16_t>(-static_cast<int>(operand)));
-        stack.pushPlain(name != nullptr ? std::string_view(*name) : kUnknownLocal);
+        // Generated names and the unknown mark hold no operator character.
+        stack.pushText(name != nullptr ? std::string_view(*name) : kUnknownLocal, false);
         return;
     }
     const auto position = static_cast<std::size_t>(operand);
@@ -60,7 +61,7 @@ void FunctionDecoder::localReference(Opcode opcode, ExprStack& stack) {
         names[position] = paramName(static_cast<int>(position) + 1);
         types[position] = opcode == op::LocalIntRef ? "int" : "str";
     }
-    stack.pushPlain(names[position]);
+    stack.pushText(names[position], false);
 }
 
 }  // namespace kovrin

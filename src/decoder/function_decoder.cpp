@@ -20,11 +20,12 @@ int FunctionDecoder::decodeFunctionBody(const DecodeContext& context, Opcode fir
 // Moves the pending text from `from` on into the body, with the keywords of
 // the blocks that ended in it put in front of their heads.
 void FunctionDecoder::flush(std::size_t from) {
-    std::string& pending = state_.pending;
+    TextBuffer& pending = state_.pending;
+    const std::string_view text = pending.view();
     auto& slots = state_.keywordSlots;
     if (slots.empty()) {
-        state_.body.append(pending, from, std::string::npos);
-        pending.resize(from);
+        state_.body.append(text.substr(from));
+        pending.truncate(from);
         return;
     }
     // Every slot has a place of its own, so their order before the sort
@@ -35,12 +36,12 @@ void FunctionDecoder::flush(std::size_t from) {
               [](const auto& a, const auto& b) { return a.first < b.first; });
     std::size_t at = from;
     for (auto it = inRange; it != slots.end(); ++it) {
-        state_.body.append(pending, at, it->first - at);
+        state_.body.append(text.substr(at, it->first - at));
         state_.body += it->second;
         at = it->first;
     }
-    state_.body.append(pending, at, std::string::npos);
-    pending.resize(from);
+    state_.body.append(text.substr(at));
+    pending.truncate(from);
     slots.erase(inRange, slots.end());
 }
 
@@ -96,7 +97,7 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
     bool declPending = false;
     bool loopBody = false;
 
-    std::string& blockText = state_.pending;
+    TextBuffer& blockText = state_.pending;
     std::optional<Opcode> next = firstOp;
     while (next) {
         const Opcode op = *next;
@@ -177,10 +178,13 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
             case op::LocalIntRef:
                 localReference(op, stack);
                 break;
-            default:
-                formatAppend(blockText, "Unknown tag %04X\n", static_cast<unsigned>(op));
+            default: {
+                std::string line;
+                formatTo(line, "Unknown tag %04X\n", static_cast<unsigned>(op));
+                blockText += line;
                 state_.outLine += 1;
                 return fail(depth, true);
+            }
             }
         }
         if (result >= 0) return result;
@@ -202,7 +206,7 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
 
 void FunctionDecoder::returnStatement(ExprStack& stack) {
     OpcodeReader& reader = context_->reader;
-    std::string& blockText = state_.pending;
+    TextBuffer& blockText = state_.pending;
     // The jump that carries out the return belongs to the statement.
     if (reader.peekByte() == kJumpByte) {
         std::uint8_t skipped[3];
@@ -224,7 +228,7 @@ void FunctionDecoder::returnStatement(ExprStack& stack) {
 // being decoded it is written as that loop's break or continue; otherwise as
 // the reader classified it for the do/while loop it lies in.
 void FunctionDecoder::loopExit(std::uint16_t target, Opcode classified) {
-    std::string& blockText = state_.pending;
+    TextBuffer& blockText = state_.pending;
     const int* start = state_.loopStarts.lookup(target);
     const int* end = state_.loopEnds.lookup(target);
     bool isContinue = classified == op::Continue;
@@ -240,7 +244,7 @@ void FunctionDecoder::loopExit(std::uint16_t target, Opcode classified) {
 
 int FunctionDecoder::jump(int depth) {
     OpcodeReader& reader = context_->reader;
-    std::string& blockText = state_.pending;
+    TextBuffer& blockText = state_.pending;
     const std::uint16_t target = reader.readU16();
     const int* start = state_.loopStarts.lookup(target);
     const int* end = state_.loopEnds.lookup(target);
@@ -274,7 +278,7 @@ int FunctionDecoder::jump(int depth) {
 
 int FunctionDecoder::doWhileTest(int depth, ExprStack& stack) {
     OpcodeReader& reader = context_->reader;
-    std::string& blockText = state_.pending;
+    TextBuffer& blockText = state_.pending;
     const std::uint16_t target = reader.readU16();
     const int* firstLine = state_.lineAt.lookup(target);
     if (stack.isEmpty() || firstLine == nullptr) return fail(depth, false);
@@ -297,7 +301,7 @@ int FunctionDecoder::doWhileTest(int depth, ExprStack& stack) {
 
 int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprStack& stack) {
     OpcodeReader& reader = context_->reader;
-    std::string& blockText = state_.pending;
+    TextBuffer& blockText = state_.pending;
     blockText += '\n';  // a blank line before every if and while
     state_.outLine += 1;
     const std::uint16_t target = reader.readU16();
@@ -379,7 +383,7 @@ void FunctionDecoder::afterInstruction(int depth) {
 // The `count` closing braces of the blocks that end at `here`, with the
 // "else" of a forward jump over an else part after the first of them.
 void FunctionDecoder::closeBraces(std::uint16_t here, int& count) {
-    std::string& blockText = state_.pending;
+    TextBuffer& blockText = state_.pending;
     const bool elseWasPending = state_.elsePending;
     while (count > 0) {
         indentOut();

@@ -23,6 +23,7 @@
 #include "names/symbol_table.hpp"
 #include "support/offset_map.hpp"
 #include "support/offset_table.hpp"
+#include "support/text_buffer.hpp"
 
 namespace kovrin {
 
@@ -50,12 +51,12 @@ struct FunctionState {
     std::vector<std::pair<std::uint16_t, std::string>> insertions;  // in recording order
     std::vector<std::pair<int, int>> doRanges;                      // [first, end) lines
 
-    std::string body;                // the finished lines of the function
+    TextBuffer body;                 // the finished lines of the function
     // Text of the statements still open; it moves into `body` when the
     // outermost statement is complete. A block's keyword ("if" or "while",
     // with the indentation of its statement) is known only when the block
     // ends and is kept apart, with the place it goes in front of.
-    std::string pending;
+    TextBuffer pending;
     std::vector<std::pair<std::size_t, std::string>> keywordSlots;
     ExprStore exprStore;             // the expression stacks of the open blocks
     bool functionEnded = false;      // the end of the function was met inside a block

@@ -142,7 +142,7 @@ void FunctionDecoder::writeFunctionText() {
     // Lines that need nothing done to them (outside do/while bodies, no
     // insertion in front, no mark, not a blank line that folds away) are
     // gathered into runs of the body and copied whole.
-    const std::string_view body = s.body;
+    const std::string_view body = s.body.view();
     std::size_t next = 0;
     std::size_t step = 0;
     int levels = 0;

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/text_buffer.hpp"
+
 namespace kovrin {
 
 inline constexpr int nameWidth = 11;
@@ -23,16 +25,23 @@ inline constexpr int nameWidth = 11;
 // byte (zero bytes of stored strings are dropped when they are read).
 std::string escapeLiteral(std::string_view raw);
 // The escaped form of `raw` appended to `out`; zero bytes in `raw` are
-// dropped, as they are when strings are read.
-void appendEscaped(std::string& out, std::string_view raw);
+// dropped, as they are when strings are read. The result tells whether the
+// appended text holds an operator character ("!%&*+-/<>=^|"), as every
+// escape does.
+bool appendEscaped(std::string& out, std::string_view raw);
+bool appendEscaped(TextBuffer& out, std::string_view raw);
 
 // Appends "<indent>str       <name padded to nameWidth>[<size in 4>] = "<value>";\n".
 // `value` is already escaped.
 void strDeclaration(std::string& out, std::string_view indent, std::string_view name,
                     int size, std::string_view value);
+void strDeclaration(TextBuffer& out, std::string_view indent, std::string_view name,
+                    int size, std::string_view value);
 
 // Appends "<indent>int       <name padded to nameWidth> = <value>;\n".
 void intDeclaration(std::string& out, std::string_view indent, std::string_view name,
+                    std::int32_t value);
+void intDeclaration(TextBuffer& out, std::string_view indent, std::string_view name,
                     std::int32_t value);
 
 }  // namespace kovrin

@@ -31,6 +31,35 @@ TEST(EscapeLiteral, CaretForms) {
     for (const Case& c : cases) EXPECT_EQ(escapeLiteral(c.raw), c.expected) << c.raw;
 }
 
+// Literals are looked at eight bytes at a time: escapes on either side of a
+// group's edge, and what the appended text holds.
+TEST(EscapeLiteral, AppendTellsWhetherAnOperatorCharacterWasWritten) {
+    struct Case {
+        std::string raw;
+        std::string expected;
+        bool holdsOperator;
+    };
+    const Case cases[] = {
+        {"Hello", "Hello", false},
+        {"abcdefghijklmnop", "abcdefghijklmnop", false},
+        {"a-b", "a-b", true},
+        {"abcdefghijklmno|", "abcdefghijklmno|", true},
+        {"abcdefg\"hij", "abcdefg^\"hij", true},
+        {"abcdefgh\rij", "abcdefgh^Mij", true},
+        {"abcdefghijklmnopq\x1E", "abcdefghijklmnopq^030", true},
+        {std::string("abcdefgh\0", 9), "abcdefgh", false},  // the zero byte is dropped
+    };
+    for (const Case& c : cases) {
+        std::string out = "<";
+        EXPECT_EQ(appendEscaped(out, c.raw), c.holdsOperator) << c.raw;
+        EXPECT_EQ(out, "<" + c.expected);
+        TextBuffer buffer;
+        buffer.append("<");
+        EXPECT_EQ(appendEscaped(buffer, c.raw), c.holdsOperator) << c.raw;
+        EXPECT_EQ(buffer.view(), "<" + c.expected);
+    }
+}
+
 TEST(EscapeLiteral, OtherBytesPassUnchanged) {
     std::string plain;
     for (int b = 0x20; b <= 0xFF; ++b)

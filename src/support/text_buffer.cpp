@@ -1,0 +1,59 @@
+#include "support/text_buffer.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+
+namespace kovrin {
+
+TextBuffer::~TextBuffer() { std::free(data_); }
+
+void TextBuffer::grow(std::size_t more) {
+    if (more > static_cast<std::size_t>(-1) / 2 - size_) throw std::bad_alloc();
+    std::size_t capacity = capacity_ < 64 ? 64 : capacity_ * 2;
+    if (capacity < size_ + more) capacity = size_ + more;
+    void* grown = std::realloc(data_, capacity);
+    if (grown == nullptr) throw std::bad_alloc();
+    data_ = static_cast<char*>(grown);
+    capacity_ = capacity;
+}
+
+namespace {
+// Whether `text` lies in the storage from `data` on, of `capacity` bytes.
+bool within(const char* text, const char* data, std::size_t capacity) {
+    const auto t = reinterpret_cast<std::uintptr_t>(text);
+    const auto d = reinterpret_cast<std::uintptr_t>(data);
+    return data != nullptr && t >= d && t - d < capacity;
+}
+}  // namespace
+
+void TextBuffer::appendGrowing(const char* text, std::size_t n) {
+    const bool own = within(text, data_, capacity_);
+    const std::size_t offset = own ? static_cast<std::size_t>(text - data_) : 0;
+    grow(n);
+    if (own) text = data_ + offset;
+    std::memcpy(data_ + size_, text, n);
+    size_ += n;
+}
+
+void TextBuffer::insert(std::size_t at, std::string_view text) {
+    const std::size_t n = text.size();
+    if (n == 0) return;
+    if (within(text.data(), data_, capacity_)) {
+        // The text lies in this buffer, which growing and moving change.
+        TextBuffer copy;
+        copy.append(text);
+        insert(at, copy.view());
+        return;
+    }
+    extend(n);
+    std::memmove(data_ + at + n, data_ + at, size_ - n - at);
+    std::memcpy(data_ + at, text.data(), n);
+}
+
+void TextBuffer::erase(std::size_t at, std::size_t n) {
+    std::memmove(data_ + at, data_ + at + n, size_ - at - n);
+    size_ -= n;
+}
+
+}  // namespace kovrin

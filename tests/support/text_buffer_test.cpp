@@ -1,0 +1,64 @@
+#include "support/text_buffer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kovrin {
+namespace {
+
+TEST(TextBuffer, AppendsInsertsAndErases) {
+    TextBuffer text;
+    EXPECT_TRUE(text.empty());
+    text.append("if");
+    text += " ( x )";
+    text.push_back('\n');
+    text.append(2, ' ');
+    text += '{';
+    EXPECT_EQ(text.view(), "if ( x )\n  {");
+    text.insert(0, "  ");
+    text.insert(text.size(), "\n");
+    EXPECT_EQ(text.view(), "  if ( x )\n  {\n");
+    text.erase(2, 3);
+    EXPECT_EQ(text.view(), "  ( x )\n  {\n");
+    text.truncate(7);
+    EXPECT_EQ(text.view(), "  ( x )");
+    EXPECT_EQ(text.back(), ')');
+    text.clear();
+    EXPECT_EQ(text.view(), "");
+}
+
+// A text may be appended to or inserted in the buffer it comes from, also
+// when that makes the buffer grow and move.
+TEST(TextBuffer, TakesTextFromItsOwnStorage) {
+    TextBuffer text;
+    text.append("abcdefgh");
+    for (int i = 0; i < 12; ++i) text.append(text.view());
+    std::string expected = "abcdefgh";
+    for (int i = 0; i < 12; ++i) expected += expected;
+    EXPECT_EQ(text.view(), expected);
+
+    TextBuffer small;
+    small.append("0123456789");
+    for (int i = 0; i < 10; ++i) small.insert(3, small.view().substr(5));
+    std::string want = "0123456789";
+    for (int i = 0; i < 10; ++i) want.insert(3, want.substr(5));
+    EXPECT_EQ(small.view(), want);
+}
+
+TEST(TextBuffer, MovesAndSwapsWithoutCopying) {
+    TextBuffer a;
+    a.append("first");
+    const char* storage = a.data();
+    TextBuffer b(std::move(a));
+    EXPECT_EQ(b.view(), "first");
+    EXPECT_EQ(b.data(), storage);
+    TextBuffer c;
+    c.append("second");
+    b.swap(c);
+    EXPECT_EQ(b.view(), "second");
+    EXPECT_EQ(c.view(), "first");
+}
+
+}  // namespace
+}  // namespace kovrin

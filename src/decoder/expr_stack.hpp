@@ -46,6 +46,8 @@ public:
         return std::string_view(buffer_.data() + start_, buffer_.size() - start_);
     }
     std::size_t size() const { return buffer_.size() - start_; }
+    // Appends the text to `out`, another text's storage or a body.
+    void appendTo(TextBuffer& out) const { out.appendFrom(buffer_, start_); }
     bool compound() const { return compound_; }
     bool isMarker() const { return marker_; }
     void setCompound(bool compound) { compound_ = compound; }

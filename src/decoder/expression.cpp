@@ -36,7 +36,7 @@ void binary(Opcode opcode, ExprStack& stack) {
         left.append(" ");
         left.append(opText);
         left.append(right.compound() ? " ( " : " ");
-        left.append(right.view());
+        right.appendTo(left.storage());
         if (right.compound()) left.append(" )");
         left.setCompound(true);
         stack.drop(1);
@@ -78,7 +78,7 @@ void assignment(Opcode opcode, ExprStack& stack) {
     ExprText* result = &value;
     if (target.size() >= value.size()) {
         target.append(" = ");
-        target.append(value.view());
+        value.appendTo(target.storage());
         result = &target;
     } else {
         value.prepend(" = ");
@@ -115,7 +115,7 @@ void call(std::string_view name, ExprStack& stack) {
     for (std::size_t i = 0; i < count; ++i) {
         const ExprText& arg = stack.fromTop(i + 1);
         text += i == 0 ? " " : ", ";
-        text += arg.view();
+        arg.appendTo(text);
         compound = compound || arg.compound();
     }
     if (count > 0) text += ' ';

@@ -22,7 +22,7 @@ void FunctionDecoder::strLocal() {
     state_.localsSize = static_cast<std::int16_t>(state_.localsSize + size + 3);
     const std::string& name =
         generateName("Lstring", state_.localNames, static_cast<std::uint16_t>(state_.localsSize));
-    strDeclaration(state_.pending, state_.indent, name, size, escapeLiteral(value));
+    strDeclaration(state_.text, state_.indent.text(), name, size, escapeLiteral(value));
     state_.outLine += 1;
 }
 
@@ -32,7 +32,7 @@ void FunctionDecoder::intLocal() {
     state_.localsSize = static_cast<std::int16_t>(state_.localsSize + 5);
     const std::string& name =
         generateName("Lint", state_.localNames, static_cast<std::uint16_t>(state_.localsSize));
-    intDeclaration(state_.pending, state_.indent, name, value);
+    intDeclaration(state_.text, state_.indent.text(), name, value);
     state_.outLine += 1;
 }
 

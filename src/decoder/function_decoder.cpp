@@ -17,37 +17,33 @@ int FunctionDecoder::decodeFunctionBody(const DecodeContext& context, Opcode fir
     return result;
 }
 
-// Moves the pending text from `from` on into the body, with the keywords of
-// the blocks that ended in it put in front of their heads.
-void FunctionDecoder::flush(std::size_t from) {
-    TextBuffer& pending = state_.pending;
-    const std::string_view text = pending.view();
+// Takes the text of the outermost statement out of the function, with the
+// keywords noted for it.
+void FunctionDecoder::discardStatement() {
     auto& slots = state_.keywordSlots;
-    if (slots.empty()) {
-        state_.body.append(text.substr(from));
-        pending.truncate(from);
-        return;
-    }
-    // Every slot has a place of its own, so their order before the sort
-    // does not matter.
-    auto inRange = std::partition(slots.begin(), slots.end(),
-                                  [from](const auto& slot) { return slot.first < from; });
-    std::sort(inRange, slots.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::size_t at = from;
-    for (auto it = inRange; it != slots.end(); ++it) {
-        state_.body.append(text.substr(at, it->first - at));
-        state_.body += it->second;
-        at = it->first;
-    }
-    state_.body.append(text.substr(at));
-    pending.truncate(from);
-    slots.erase(inRange, slots.end());
+    const std::size_t begin = state_.statementBegin;
+    slots.erase(std::remove_if(slots.begin(), slots.end(),
+                               [begin](const auto& slot) { return slot.position >= begin; }),
+                slots.end());
+    state_.text.truncate(begin);
 }
 
-void FunctionDecoder::discardPending() {
-    state_.pending.clear();
-    state_.keywordSlots.clear();
+// Takes out the text of the open statements in front of `keepFrom`, the start
+// of the innermost block's text, with the keywords noted for it; the text
+// from `keepFrom` on moves up to take its place.
+void FunctionDecoder::dropOpenText(std::size_t keepFrom) {
+    const std::size_t begin = state_.statementBegin;
+    const std::size_t dropped = keepFrom - begin;
+    auto& slots = state_.keywordSlots;
+    slots.erase(std::remove_if(slots.begin(), slots.end(),
+                               [begin, keepFrom](const auto& slot) {
+                                   return slot.position >= begin && slot.position < keepFrom;
+                               }),
+                slots.end());
+    for (auto& slot : slots) {
+        if (slot.position >= keepFrom) slot.position -= dropped;
+    }
+    state_.text.erase(begin, dropped);
 }
 
 void FunctionDecoder::recordInsertion(std::uint16_t offset, std::string text) {
@@ -61,43 +57,34 @@ void FunctionDecoder::recordDoRange(int first, int end) { state_.doRanges.emplac
 // so; nested levels hand their text up to the level that opened them.
 int FunctionDecoder::fail(int depth, bool keepText) {
     if (depth == 0) {
-        if (keepText) {
-            flush(0);
-        } else {
-            discardPending();
-        }
+        if (!keepText) discardStatement();
         writeFunctionText();
     }
     return 1;
 }
 
-// The text of a block is the pending text from `blockBegin` on: a nested
+// The text of a block is the function's text from `blockBegin` on: a nested
 // block writes behind the head of the statement that opened it, and when it
 // ends, "if" or "while" is noted for the place in front of that head.
 int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t endOffset, int depth,
                                  std::size_t blockBegin, std::uint16_t blockStart) {
     OpcodeReader& reader = context_->reader;
     if (depth > kMaxDepth) {
-        state_.pending += "Nesting too deep\n";
+        state_.text += "Nesting too deep\n";
         state_.outLine += 1;
         return fail(depth, true);
     }
 
     // The caller has indented in for the block; the statement that opened it
     // stands one level further out.
-    std::string outerIndent;
-    if (depth > 0) {
-        indentOut();
-        outerIndent = state_.indent;
-        indentIn();
-    }
+    const int outerLevel = state_.indent.level() - 1;
 
     ExprStack stack(state_.exprStore);
     std::uint16_t stmtStart = blockStart;
     bool declPending = false;
     bool loopBody = false;
 
-    TextBuffer& blockText = state_.pending;
+    TextBuffer& blockText = state_.text;
     std::optional<Opcode> next = firstOp;
     while (next) {
         const Opcode op = *next;
@@ -119,8 +106,8 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
             case op::ExprStatement: {
                 // The top text is the statement; whatever lies below it is
                 // dropped.
-                blockText += state_.indent;
-                if (!stack.isEmpty()) blockText += stack.fromTop(0).view();
+                state_.indent.appendTo(blockText);
+                if (!stack.isEmpty()) stack.fromTop(0).appendTo(blockText);
                 stack.clear();
                 blockText += ";\n";
                 state_.outLine += 1;
@@ -139,8 +126,7 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
                 // nested block leaves the blocks around it unfinished.
                 blockText += "}\n\n";
                 state_.outLine += 2;
-                flush(blockBegin);
-                discardPending();
+                if (depth > 0) dropOpenText(blockBegin);
                 writeFunctionText();
                 state_.functionEnded = true;
                 return 0;
@@ -199,24 +185,23 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
         writeFunctionText();
         return 0;
     }
-    outerIndent += loopBody ? "while" : "if";
-    state_.keywordSlots.emplace_back(blockBegin, std::move(outerIndent));
+    state_.keywordSlots.push_back(KeywordSlot{blockBegin, outerLevel, loopBody});
     return 0;
 }
 
 void FunctionDecoder::returnStatement(ExprStack& stack) {
     OpcodeReader& reader = context_->reader;
-    TextBuffer& blockText = state_.pending;
+    TextBuffer& blockText = state_.text;
     // The jump that carries out the return belongs to the statement.
     if (reader.peekByte() == kJumpByte) {
         std::uint8_t skipped[3];
         reader.readCounted(skipped, 3);
     }
-    blockText += state_.indent;
+    state_.indent.appendTo(blockText);
     blockText += "return";
     if (!stack.isEmpty()) {
         blockText += "( ";
-        blockText += stack.fromTop(0).view();
+        stack.fromTop(0).appendTo(blockText);
         stack.drop(1);
         blockText += " )";
     }
@@ -228,7 +213,7 @@ void FunctionDecoder::returnStatement(ExprStack& stack) {
 // being decoded it is written as that loop's break or continue; otherwise as
 // the reader classified it for the do/while loop it lies in.
 void FunctionDecoder::loopExit(std::uint16_t target, Opcode classified) {
-    TextBuffer& blockText = state_.pending;
+    TextBuffer& blockText = state_.text;
     const int* start = state_.loopStarts.lookup(target);
     const int* end = state_.loopEnds.lookup(target);
     bool isContinue = classified == op::Continue;
@@ -237,22 +222,22 @@ void FunctionDecoder::loopExit(std::uint16_t target, Opcode classified) {
     } else if (end != nullptr && *end > 0) {
         isContinue = false;
     }
-    blockText += state_.indent;
+    state_.indent.appendTo(blockText);
     blockText += isContinue ? "continue;\n" : "break;\n";
     state_.outLine += 1;
 }
 
 int FunctionDecoder::jump(int depth) {
     OpcodeReader& reader = context_->reader;
-    TextBuffer& blockText = state_.pending;
+    TextBuffer& blockText = state_.text;
     const std::uint16_t target = reader.readU16();
     const int* start = state_.loopStarts.lookup(target);
     const int* end = state_.loopEnds.lookup(target);
     if (start != nullptr && *start > 0) {
-        blockText += state_.indent;
+        state_.indent.appendTo(blockText);
         blockText += "continue;\n";
     } else if (end != nullptr && *end > 0) {
-        blockText += state_.indent;
+        state_.indent.appendTo(blockText);
         blockText += "break;\n";
     } else {
         const std::string* label = state_.labels.lookup(target);
@@ -267,7 +252,7 @@ int FunctionDecoder::jump(int depth) {
             state_.labels.store(target, std::move(name));
             label = state_.labels.lookup(target);
         }
-        blockText += state_.indent;
+        state_.indent.appendTo(blockText);
         blockText += "goto ";
         blockText += *label;
         blockText += ";\n";
@@ -278,21 +263,21 @@ int FunctionDecoder::jump(int depth) {
 
 int FunctionDecoder::doWhileTest(int depth, ExprStack& stack) {
     OpcodeReader& reader = context_->reader;
-    TextBuffer& blockText = state_.pending;
+    TextBuffer& blockText = state_.text;
     const std::uint16_t target = reader.readU16();
     const int* firstLine = state_.lineAt.lookup(target);
     if (stack.isEmpty() || firstLine == nullptr) return fail(depth, false);
 
     std::string doText = "\n";
-    doText += state_.indent;
+    doText += state_.indent.text();
     doText += "do\n";
-    doText += state_.indent;
+    doText += state_.indent.text();
     doText += "{\n";
     recordDoRange(*firstLine, state_.outLine);
     recordInsertion(target, std::move(doText));
-    blockText += state_.indent;
+    state_.indent.appendTo(blockText);
     blockText += "} while ( ";
-    blockText += stack.fromTop(0).view();
+    stack.fromTop(0).appendTo(blockText);
     stack.drop(1);
     blockText += " );\n\n";
     state_.outLine += 2;
@@ -301,7 +286,7 @@ int FunctionDecoder::doWhileTest(int depth, ExprStack& stack) {
 
 int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprStack& stack) {
     OpcodeReader& reader = context_->reader;
-    TextBuffer& blockText = state_.pending;
+    TextBuffer& blockText = state_.text;
     blockText += '\n';  // a blank line before every if and while
     state_.outLine += 1;
     const std::uint16_t target = reader.readU16();
@@ -322,13 +307,18 @@ int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprSt
     if (nonEmpty) state_.pendingBraces.add(target) += 1;
     if (stack.isEmpty()) return fail(depth, false);
 
-    // The head of the statement; its keyword is known when the block ends.
+    // The head of the statement; its keyword is known when the block ends,
+    // except that an empty block is always an if with an empty body.
     const std::size_t headBegin = blockText.size();
+    if (!nonEmpty) {
+        state_.indent.appendTo(blockText);
+        blockText += "if";
+    }
     blockText += " ( ";
-    blockText += stack.fromTop(0).view();
+    stack.fromTop(0).appendTo(blockText);
     stack.drop(1);
     blockText += " )\n";
-    blockText += state_.indent;
+    state_.indent.appendTo(blockText);
     blockText += "{\n";
     state_.outLine += 2;
 
@@ -357,9 +347,7 @@ int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprSt
         }
         if (result != 0) return fail(depth, true);
     } else {
-        // An empty block is always an if with an empty body.
-        blockText.insert(headBegin, state_.indent + "if");
-        blockText += state_.indent;
+        state_.indent.appendTo(blockText);
         blockText += "}\n";
         state_.outLine += 1;
     }
@@ -376,26 +364,26 @@ void FunctionDecoder::afterInstruction(int depth) {
     if (const std::string* label = state_.labels.isEmpty() ? nullptr : state_.labels.lookup(here)) {
         placeLabel(here, *label);
     }
-    if (depth == 0 && !state_.pending.empty()) flush(0);
+    if (depth == 0) state_.statementBegin = state_.text.size();
     state_.lineAt.storeIfAbsent(here, state_.outLine);
 }
 
 // The `count` closing braces of the blocks that end at `here`, with the
 // "else" of a forward jump over an else part after the first of them.
 void FunctionDecoder::closeBraces(std::uint16_t here, int& count) {
-    TextBuffer& blockText = state_.pending;
+    TextBuffer& blockText = state_.text;
     const bool elseWasPending = state_.elsePending;
     while (count > 0) {
         indentOut();
-        blockText += state_.indent;
+        state_.indent.appendTo(blockText);
         blockText += "}\n";
         state_.outLine += 1;
         count -= 1;
         if (state_.elsePending) {
             // "else" follows the first brace closed here.
-            blockText += state_.indent;
+            state_.indent.appendTo(blockText);
             blockText += "else\n";
-            blockText += state_.indent;
+            state_.indent.appendTo(blockText);
             blockText += "{\n";
             indentIn();
             state_.outLine += 2;
@@ -411,8 +399,8 @@ void FunctionDecoder::closeBraces(std::uint16_t here, int& count) {
 
 // The label of a forward goto whose target is `here`.
 void FunctionDecoder::placeLabel(std::uint16_t here, const std::string& label) {
-    state_.pending += label;
-    state_.pending += ":\n";
+    state_.text += label;
+    state_.text += ":\n";
     state_.outLine += 1;
     state_.labels.remove(here);
 }

@@ -59,12 +59,10 @@ private:
 
     void recordInsertion(std::uint16_t offset, std::string text);
     void recordDoRange(int first, int end);
-    void flush(std::size_t from);
-    void discardPending();
-    void indentIn() { state_.indent = indentMark(++state_.indentLevel); }
-    void indentOut() {
-        if (state_.indentLevel > 0) state_.indent = indentMark(--state_.indentLevel);
-    }
+    void discardStatement();
+    void dropOpenText(std::size_t keepFrom);
+    void indentIn() { state_.indent.in(); }
+    void indentOut() { state_.indent.out(); }
 
     // Writes the header and the buffered body with its insertions.
     void writeFunctionText();

@@ -2,7 +2,7 @@
 // decoding. It is reset at the start of every function; nothing of one
 // function is seen by the next.
 //
-// The body is produced line by line into `body`. Two constructs are
+// The body is produced line by line into `text`. Two constructs are
 // recognised only after their lines exist (a do/while loop, whose test
 // follows its body, and the target of a backward goto), so the decoder notes
 // texts to insert in front of earlier lines and the line ranges of do/while
@@ -27,9 +27,21 @@
 
 namespace kovrin {
 
+// A block's keyword: "while" or "if" at the indentation `level` of the
+// statement, to go in front of the character at `position`.
+struct KeywordSlot {
+    std::size_t position;
+    int level;
+    bool isWhile;
+
+    void appendTo(std::string& line) const {
+        line += Indent(level).text();
+        line += isWhile ? "while" : "if";
+    }
+};
+
 struct FunctionState {
-    int indentLevel = 1;             // two spaces per level; a body starts at one level
-    std::string indent;              // the mark of indentLevel (indent_mark.hpp)
+    Indent indent{1};                // two spaces per level; a body starts at one level
     int outLine = 0;                 // index of the next body line
     std::uint16_t instrStart = 0;    // offset of the instruction decoded next
     bool elsePending = false;        // a forward jump's "else" is still to be written
@@ -51,19 +63,21 @@ struct FunctionState {
     std::vector<std::pair<std::uint16_t, std::string>> insertions;  // in recording order
     std::vector<std::pair<int, int>> doRanges;                      // [first, end) lines
 
-    TextBuffer body;                 // the finished lines of the function
-    // Text of the statements still open; it moves into `body` when the
-    // outermost statement is complete. A block's keyword ("if" or "while",
-    // with the indentation of its statement) is known only when the block
-    // ends and is kept apart, with the place it goes in front of.
-    TextBuffer pending;
-    std::vector<std::pair<std::size_t, std::string>> keywordSlots;
+    // The text of the function as far as it is decoded. The statement being
+    // decoded at the outermost level begins at `statementBegin`; a nested
+    // block writes behind the head of the statement that opened it.
+    TextBuffer text;
+    std::size_t statementBegin = 0;
+    // A block's keyword ("if" or "while", with the indentation of its
+    // statement) is known only when the block ends; it is kept apart with
+    // the position in `text` that it goes in front of, the start of the
+    // head's line, and put in place when the function is written out.
+    std::vector<KeywordSlot> keywordSlots;
     ExprStore exprStore;             // the expression stacks of the open blocks
     bool functionEnded = false;      // the end of the function was met inside a block
 
     void reset(std::uint16_t startOffset) {
-        indentLevel = 1;
-        indent = indentMark(indentLevel);
+        indent = Indent(1);
         outLine = 0;
         instrStart = startOffset;
         elsePending = false;
@@ -79,8 +93,8 @@ struct FunctionState {
         labels.empty();
         insertions.clear();
         doRanges.clear();
-        body.clear();
-        pending.clear();
+        text.clear();
+        statementBegin = 0;
         keywordSlots.clear();
         exprStore.top = 0;
         functionEnded = false;

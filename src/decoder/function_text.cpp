@@ -139,33 +139,58 @@ void FunctionDecoder::writeFunctionText() {
     std::stable_sort(placed.begin(), placed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 
+    // The keywords of the blocks, by the position they go in front of.
+    auto& slots = s.keywordSlots;
+    std::sort(slots.begin(), slots.end(),
+              [](const auto& a, const auto& b) { return a.position < b.position; });
+    std::string spliced;
+
     // Lines that need nothing done to them (outside do/while bodies, no
-    // insertion in front, no mark, not a blank line that folds away) are
-    // gathered into runs of the body and copied whole.
-    const std::string_view body = s.body.view();
+    // insertion in front, no keyword, no mark, not a blank line that folds
+    // away) are gathered into runs of the body and copied whole.
+    const std::string_view body = s.text.view();
     std::size_t next = 0;
     std::size_t step = 0;
+    std::size_t slot = 0;
     int levels = 0;
     std::size_t pos = 0;
     std::size_t runStart = 0;
-    for (int i = 0; pos < body.size(); ++i) {
-        for (; step < depthSteps.size() && depthSteps[step].first <= i; ++step) {
+    int i = 0;
+    const auto levelsAt = [&](int line) {
+        for (; step < depthSteps.size() && depthSteps[step].first <= line; ++step) {
             levels += depthSteps[step].second;
         }
+    };
+    for (; pos < body.size(); ++i) {
+        levelsAt(i);
         const auto* feed =
             static_cast<const char*>(std::memchr(body.data() + pos, '\n', body.size() - pos));
         const std::size_t end =
             feed == nullptr ? body.size() : static_cast<std::size_t>(feed - body.data()) + 1;
         const std::size_t len = end - pos;
-        const std::string_view line = body.substr(pos, len);
+        std::string_view line = body.substr(pos, len);
         const bool inserted = next < placed.size() && placed[next].first == i;
+        const bool keyword = slot < slots.size() && slots[slot].position < end;
         const bool blank = len == 1;
-        if (!inserted && levels == 0 && (blank ? !writer.blankWritten() : line[0] != kIndentMark)) {
+        if (!inserted && !keyword && levels == 0 &&
+            (blank ? !writer.blankWritten() : line[0] != kIndentMark)) {
             writer.setBlankWritten(blank);
         } else {
             writer.raw(body.substr(runStart, pos - runStart));
             for (; next < placed.size() && placed[next].first == i; ++next) {
                 writer.insertion(s.insertions[placed[next].second].second, levels - 1);
+            }
+            if (keyword) {
+                // The line with the keywords that go into it.
+                spliced.clear();
+                std::size_t at = pos;
+                for (; slot < slots.size() && slots[slot].position < end; ++slot) {
+                    spliced.append(body.substr(at, slots[slot].position - at));
+                    slots[slot].appendTo(spliced);
+                    at = slots[slot].position;
+                }
+                spliced.append(body.substr(at, end - at));
+                line = spliced;
             }
             writer.line(line, levels);
             runStart = pos + len;
@@ -173,7 +198,14 @@ void FunctionDecoder::writeFunctionText() {
         pos += len;
     }
     writer.raw(body.substr(runStart, pos - runStart));
-    s.body.clear();
+    // Keywords behind the last line feed make a last line of their own.
+    if (slot < slots.size()) {
+        levelsAt(i);
+        spliced.clear();
+        for (; slot < slots.size(); ++slot) slots[slot].appendTo(spliced);
+        writer.line(spliced, levels);
+    }
+    s.text.clear();
 }
 
 }  // namespace kovrin

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/text_buffer.hpp"
+
 namespace kovrin {
 
 inline constexpr char kIndentMark = '\0';
@@ -39,6 +41,47 @@ inline std::string indentMark(int level) {
     }
     return mark;
 }
+
+// The indentation of the statements being decoded. Its text is a view of
+// static spaces up to kLiteralLevels and of its own mark above, made when the
+// level changes, so that indenting a line is one copy.
+class Indent {
+public:
+    explicit Indent(int level = 0) { set(level); }
+    int level() const { return level_; }
+    std::string_view text() const {
+        return level_ <= kLiteralLevels ? kSpaces.substr(0, 2 * static_cast<std::size_t>(level_))
+                                        : std::string_view(mark_, kIndentMarkSize);
+    }
+    // Appends the indentation to `out`.
+    void appendTo(TextBuffer& out) const {
+        if (level_ <= kLiteralLevels) {
+            out.appendPadded(kSpaces.data(), 2 * static_cast<std::size_t>(level_));
+        } else {
+            out.append(mark_, kIndentMarkSize);
+        }
+    }
+    void in() { set(level_ + 1); }
+    void out() {
+        if (level_ > 0) set(level_ - 1);
+    }
+
+private:
+    // Spaces for kLiteralLevels levels, and as many again behind them so
+    // that the indentation can be copied in whole steps (appendPadded).
+    static constexpr std::string_view kSpaces =
+        "                                                                ";
+    static_assert(kSpaces.size() == 4 * kLiteralLevels);
+    static_assert(kSpaces.size() >= TextBuffer::paddedSize(2 * kLiteralLevels));
+
+    void set(int level) {
+        level_ = level;
+        if (level > kLiteralLevels) indentMark(level).copy(mark_, kIndentMarkSize);
+    }
+
+    int level_ = 0;
+    char mark_[kIndentMarkSize] = {};
+};
 
 // Takes a mark off the front of `text` and returns its level; 0, with
 // `text` untouched, when it does not begin with one (spaces stay in it).

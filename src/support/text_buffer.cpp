@@ -3,15 +3,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 namespace kovrin {
 
 TextBuffer::~TextBuffer() { std::free(data_); }
 
 void TextBuffer::grow(std::size_t more) {
-    if (more > static_cast<std::size_t>(-1) / 2 - size_) throw std::bad_alloc();
+    if (more > static_cast<std::size_t>(-1) / 4 - size_) throw std::bad_alloc();
     std::size_t capacity = capacity_ < 64 ? 64 : capacity_ * 2;
-    if (capacity < size_ + more) capacity = size_ + more;
+    if (capacity < size_ + more + kPad) capacity = size_ + more + kPad;
     void* grown = std::realloc(data_, capacity);
     if (grown == nullptr) throw std::bad_alloc();
     data_ = static_cast<char*>(grown);
@@ -41,9 +42,8 @@ void TextBuffer::insert(std::size_t at, std::string_view text) {
     if (n == 0) return;
     if (within(text.data(), data_, capacity_)) {
         // The text lies in this buffer, which growing and moving change.
-        TextBuffer copy;
-        copy.append(text);
-        insert(at, copy.view());
+        const std::string copy(text);
+        insert(at, copy);
         return;
     }
     extend(n);

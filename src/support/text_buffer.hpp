@@ -8,6 +8,11 @@
 // few instructions. Its storage is kept by clear() and truncate() and only
 // grows; a failed growth throws std::bad_alloc.
 //
+// Once it holds storage, a buffer always has kPad bytes of it beyond its
+// size. That lets appendPadded() copy in whole 32-byte steps, with no
+// branching on the length of a short piece, from sources that are readable
+// that far: other TextBuffers and padded constants.
+//
 // It is not a general string: it offers what the decoder needs, and hands
 // its contents out as a std::string_view.
 #pragma once
@@ -21,6 +26,12 @@ namespace kovrin {
 
 class TextBuffer {
 public:
+    // Bytes of storage kept beyond the size, and the step of appendPadded.
+    static constexpr std::size_t kPad = 32;
+    // The bytes appendPadded reads for a text of `n`: `n` rounded up to
+    // whole steps.
+    static constexpr std::size_t paddedSize(std::size_t n) { return (n + kPad - 1) / kPad * kPad; }
+
     TextBuffer() = default;
     ~TextBuffer();
     TextBuffer(TextBuffer&& other) noexcept { swap(other); }
@@ -48,14 +59,14 @@ public:
     // Makes room for `n` more characters at the end and returns where they
     // go; their contents are left to the caller.
     char* extend(std::size_t n) {
-        if (capacity_ - size_ < n) grow(n);
+        if (capacity_ - size_ < n + kPad) grow(n);
         char* at = data_ + size_;
         size_ += n;
         return at;
     }
 
     void append(const char* text, std::size_t n) {
-        if (capacity_ - size_ < n) return appendGrowing(text, n);
+        if (capacity_ - size_ < n + kPad) return appendGrowing(text, n);
         if (n != 0) std::memcpy(data_ + size_, text, n);
         size_ += n;
     }
@@ -63,8 +74,20 @@ public:
     void append(std::size_t n, char c) {
         if (n != 0) std::memset(extend(n), c, n);
     }
+    // Appends `n` characters from `text`, reading paddedSize(n) bytes there.
+    void appendPadded(const char* text, std::size_t n) {
+        if (capacity_ - size_ < n + kPad) return appendGrowing(text, n);
+        char* at = data_ + size_;
+        for (std::size_t i = 0; i < n; i += kPad) std::memcpy(at + i, text + i, kPad);
+        size_ += n;
+    }
+    // The characters from `from` on of another buffer.
+    void appendFrom(const TextBuffer& other, std::size_t from) {
+        appendPadded(other.data_ + from, other.size_ - from);
+    }
+
     void push_back(char c) {
-        if (size_ == capacity_) grow(1);
+        if (capacity_ - size_ <= kPad) grow(1);
         data_[size_++] = c;
     }
     TextBuffer& operator+=(std::string_view text) {
@@ -88,7 +111,8 @@ public:
     }
 
 private:
-    // Room for at least `more` characters beyond size(); at least doubles.
+    // Room for at least `more` characters and the pad beyond size(); at
+    // least doubles.
     void grow(std::size_t more);
     // append() when the text does not fit; `text` may lie in this buffer.
     void appendGrowing(const char* text, std::size_t n);

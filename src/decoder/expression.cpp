@@ -126,9 +126,11 @@ void call(std::string_view name, ExprStack& stack) {
 
 // A number in decimal; only a negative one holds an operator character.
 void pushNumber(std::int32_t value, ExprStack& stack) {
-    char digits[16];
+    char digits[TextBuffer::kPad];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    stack.pushText(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), value < 0);
+    ExprText& text = stack.push();
+    text.storage().appendPadded(digits, static_cast<std::size_t>(result.ptr - digits));
+    text.setCompound(value < 0);
 }
 
 }  // namespace
@@ -158,9 +160,11 @@ void decodeExpression(Opcode opcode, const DecodeContext& context, ExprStack& st
     }
     case op::GlobalRef:
     case op::GlobalRef2: {
-        const std::string* name = context.globalNames.name(reader.readU16());
         // Generated names and the unknown mark hold no operator character.
-        stack.pushText(name != nullptr ? std::string_view(*name) : kUnknownGlobal, false);
+        ExprText& text = stack.push();
+        if (!context.globalNames.appendName(reader.readU16(), text.storage())) {
+            text.storage().append(kUnknownGlobal);
+        }
         break;
     }
     case op::StringLit: {

@@ -20,7 +20,7 @@ void FunctionDecoder::strLocal() {
     std::string value;
     reader.readText(static_cast<std::size_t>(size) + 1, value);
     state_.localsSize = static_cast<std::int16_t>(state_.localsSize + size + 3);
-    const std::string& name =
+    const std::string_view name =
         generateName("Lstring", state_.localNames, static_cast<std::uint16_t>(state_.localsSize));
     strDeclaration(state_.text, state_.indent.text(), name, size, escapeLiteral(value));
     state_.outLine += 1;
@@ -30,7 +30,7 @@ void FunctionDecoder::intLocal() {
     OpcodeReader& reader = context_->reader;
     const std::int32_t value = reader.readI32();
     state_.localsSize = static_cast<std::int16_t>(state_.localsSize + 5);
-    const std::string& name =
+    const std::string_view name =
         generateName("Lint", state_.localNames, static_cast<std::uint16_t>(state_.localsSize));
     intDeclaration(state_.text, state_.indent.text(), name, value);
     state_.outLine += 1;
@@ -40,10 +40,11 @@ void FunctionDecoder::localReference(Opcode opcode, ExprStack& stack) {
     const std::int16_t operand = context_->reader.readI16();
     if (operand < 0) {
         // The key is the negated operand in 16-bit arithmetic.
-        const std::string* name =
-            state_.localNames.name(static_cast<std::uint16_t>(-static_cast<int>(operand)));
-        // Generated names and the unknown mark hold no operator character.
-        stack.pushText(name != nullptr ? std::string_view(*name) : kUnknownLocal, false);
+        ExprText& text = stack.push();
+        if (!state_.localNames.appendName(static_cast<std::uint16_t>(-static_cast<int>(operand)),
+                                          text.storage())) {
+            text.storage().append(kUnknownLocal);
+        }
         return;
     }
     const auto position = static_cast<std::size_t>(operand);

@@ -34,9 +34,13 @@ struct KeywordSlot {
     int level;
     bool isWhile;
 
-    void appendTo(std::string& line) const {
-        line += Indent(level).text();
-        line += isWhile ? "while" : "if";
+    void appendTo(TextBuffer& line) const {
+        Indent(level).appendTo(line);
+        if (isWhile) {
+            line.append("while");
+        } else {
+            line.append("if");
+        }
     }
 };
 

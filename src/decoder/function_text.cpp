@@ -9,6 +9,7 @@
 // out than it is buffered.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "decoder/function_decoder.hpp"
@@ -26,7 +27,7 @@ public:
     // Text written as it stands; a long run goes out directly.
     void raw(std::string_view text) {
         if (text.size() < kPiece) {
-            text_ += text;
+            text_.append(text);
             drainIfLarge();
             return;
         }
@@ -40,7 +41,7 @@ public:
     void line(std::string_view text, int levels) {
         if (text.size() > 1) appendLevels(levels);
         if (text.size() == 1) {
-            if (!blankWritten_) text_ += text;
+            if (!blankWritten_) text_.append(text);
             blankWritten_ = true;
         } else {
             appendText(text);
@@ -59,10 +60,10 @@ public:
             if (!part.empty()) {
                 if (part.back() != ':') appendLevels(levels);
                 appendText(part);
-                text_ += '\n';
+                text_.push_back('\n');
                 blankWritten_ = false;
             } else {
-                if (!blankWritten_) text_ += '\n';
+                if (!blankWritten_) text_.push_back('\n');
                 blankWritten_ = true;
             }
         }
@@ -79,7 +80,7 @@ private:
     // A buffered text with its indentation mark spelt out.
     void appendText(std::string_view text) {
         appendLevels(takeIndentMark(text));
-        text_ += text;
+        text_.append(text);
     }
 
     void drainIfLarge() {
@@ -92,7 +93,7 @@ private:
     }
 
     std::ostream& out_;
-    std::string text_;
+    TextBuffer text_;
     bool blankWritten_ = false;
 };
 
@@ -143,11 +144,14 @@ void FunctionDecoder::writeFunctionText() {
     auto& slots = s.keywordSlots;
     std::sort(slots.begin(), slots.end(),
               [](const auto& a, const auto& b) { return a.position < b.position; });
-    std::string spliced;
+    TextBuffer spliced;
 
     // Lines that need nothing done to them (outside do/while bodies, no
     // insertion in front, no keyword, no mark, not a blank line that folds
-    // away) are gathered into runs of the body and copied whole.
+    // away) are gathered into runs of the body and copied whole. The lines
+    // and positions where something is to be done are looked up once each.
+    constexpr int kNoLine = std::numeric_limits<int>::max();
+    constexpr std::size_t kNoPosition = std::numeric_limits<std::size_t>::max();
     const std::string_view body = s.text.view();
     std::size_t next = 0;
     std::size_t step = 0;
@@ -161,41 +165,51 @@ void FunctionDecoder::writeFunctionText() {
             levels += depthSteps[step].second;
         }
     };
+    // The next line with an insertion in front or a change of depth, and
+    // the next keyword's position.
+    int eventLine = kNoLine;
+    std::size_t keywordAt = kNoPosition;
+    const auto findEvents = [&] {
+        eventLine = std::min(next < placed.size() ? placed[next].first : kNoLine,
+                             step < depthSteps.size() ? depthSteps[step].first : kNoLine);
+        keywordAt = slot < slots.size() ? slots[slot].position : kNoPosition;
+    };
+    findEvents();
     for (; pos < body.size(); ++i) {
-        levelsAt(i);
         const auto* feed =
             static_cast<const char*>(std::memchr(body.data() + pos, '\n', body.size() - pos));
         const std::size_t end =
             feed == nullptr ? body.size() : static_cast<std::size_t>(feed - body.data()) + 1;
         const std::size_t len = end - pos;
-        std::string_view line = body.substr(pos, len);
-        const bool inserted = next < placed.size() && placed[next].first == i;
-        const bool keyword = slot < slots.size() && slots[slot].position < end;
         const bool blank = len == 1;
-        if (!inserted && !keyword && levels == 0 &&
-            (blank ? !writer.blankWritten() : line[0] != kIndentMark)) {
+        if (i < eventLine && end <= keywordAt && levels == 0 &&
+            (blank ? !writer.blankWritten() : body[pos] != kIndentMark)) {
             writer.setBlankWritten(blank);
-        } else {
-            writer.raw(body.substr(runStart, pos - runStart));
-            for (; next < placed.size() && placed[next].first == i; ++next) {
-                writer.insertion(s.insertions[placed[next].second].second, levels - 1);
-            }
-            if (keyword) {
-                // The line with the keywords that go into it.
-                spliced.clear();
-                std::size_t at = pos;
-                for (; slot < slots.size() && slots[slot].position < end; ++slot) {
-                    spliced.append(body.substr(at, slots[slot].position - at));
-                    slots[slot].appendTo(spliced);
-                    at = slots[slot].position;
-                }
-                spliced.append(body.substr(at, end - at));
-                line = spliced;
-            }
-            writer.line(line, levels);
-            runStart = pos + len;
+            pos = end;
+            continue;
         }
-        pos += len;
+        levelsAt(i);
+        std::string_view line = body.substr(pos, len);
+        writer.raw(body.substr(runStart, pos - runStart));
+        for (; next < placed.size() && placed[next].first == i; ++next) {
+            writer.insertion(s.insertions[placed[next].second].second, levels - 1);
+        }
+        if (slot < slots.size() && slots[slot].position < end) {
+            // The line with the keywords that go into it.
+            spliced.clear();
+            std::size_t at = pos;
+            for (; slot < slots.size() && slots[slot].position < end; ++slot) {
+                spliced.append(body.substr(at, slots[slot].position - at));
+                slots[slot].appendTo(spliced);
+                at = slots[slot].position;
+            }
+            spliced.append(body.substr(at, end - at));
+            line = spliced.view();
+        }
+        writer.line(line, levels);
+        runStart = end;
+        pos = end;
+        findEvents();
     }
     writer.raw(body.substr(runStart, pos - runStart));
     // Keywords behind the last line feed make a last line of their own.
@@ -203,7 +217,7 @@ void FunctionDecoder::writeFunctionText() {
         levelsAt(i);
         spliced.clear();
         for (; slot < slots.size(); ++slot) slots[slot].appendTo(spliced);
-        writer.line(spliced, levels);
+        writer.line(spliced.view(), levels);
     }
     s.text.clear();
 }

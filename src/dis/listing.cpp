@@ -210,9 +210,10 @@ void Lister::global(Opcode opcode, std::size_t from, std::uint16_t offset) {
     const OperandValue value = readOperand(opcodeInfo(static_cast<std::uint8_t>(opcode)).operand);
     std::string text;
     if (opcode == op::GlobalInt) {
-        text = generateName("Gint", globalNames_, offset) + " = " + std::to_string(value.number);
+        text = std::string(generateName("Gint", globalNames_, offset)) + " = " +
+               std::to_string(value.number);
     } else {
-        formatTo(text, "%s[%lld] = \"%s\"", generateName("Gstring", globalNames_, offset).c_str(),
+        formatTo(text, "%s[%lld] = \"%s\"", std::string(generateName("Gstring", globalNames_, offset)).c_str(),
                  static_cast<long long>(value.number), escapeLiteral(value.text).c_str());
     }
     if (value.cutShort) text += kCutShort;
@@ -330,13 +331,13 @@ std::string Lister::localDeclaration(Opcode opcode, const OperandValue& value) {
     if (opcode == op::LocalInt) {
         localsSize_ = static_cast<std::int16_t>(localsSize_ + 5);
         const auto key = static_cast<std::uint16_t>(localsSize_);
-        formatTo(text, "key %u  %s = %lld", key, generateName("Lint", localNames_, key).c_str(),
+        formatTo(text, "key %u  %s = %lld", key, std::string(generateName("Lint", localNames_, key)).c_str(),
                  static_cast<long long>(value.number));
     } else {
         localsSize_ = static_cast<std::int16_t>(localsSize_ + value.number + 3);
         const auto key = static_cast<std::uint16_t>(localsSize_);
         formatTo(text, "key %u  %s[%lld] = \"%s\"", key,
-                 generateName("Lstring", localNames_, key).c_str(),
+                 std::string(generateName("Lstring", localNames_, key)).c_str(),
                  static_cast<long long>(value.number), escapeLiteral(value.text).c_str());
     }
     return text;

@@ -9,13 +9,13 @@ int SymbolTable::find(Key key) const {
     return i == nullptr ? -1 : *i;
 }
 
-const std::string* SymbolTable::name(Key key) const {
+const std::string_view* SymbolTable::name(Key key) const {
     const int* i = index_.lookup(key);
     return i == nullptr ? nullptr : &entries_[static_cast<std::size_t>(*i)].name;
 }
 
 bool SymbolTable::lookup(Key key, std::string& name) const {
-    const std::string* stored = this->name(key);
+    const std::string_view* stored = this->name(key);
     if (stored == nullptr) return false;
     name = *stored;
     return true;
@@ -24,7 +24,16 @@ bool SymbolTable::lookup(Key key, std::string& name) const {
 bool SymbolTable::add(Key key, std::string_view name) {
     if (index_.has(key)) return false;
     index_.store(key, size());
-    entries_.push_back(Entry{key, std::string(name)});
+    const char* before = names_.data();
+    const std::size_t at = names_.size();
+    names_.append(name);
+    entries_.push_back(Entry{key, at, std::string_view(names_.data() + at, name.size())});
+    if (names_.data() != before) {
+        // The names moved with the storage.
+        for (Entry& entry : entries_) {
+            entry.name = std::string_view(names_.data() + entry.at, entry.name.size());
+        }
+    }
     return true;
 }
 
@@ -32,14 +41,14 @@ void SymbolTable::clear() {
     // The storage is kept: localNames is emptied for every function and
     // refilled right away.
     entries_.clear();
+    names_.clear();
     index_.empty();
 }
 
 int SymbolTable::size() const { return static_cast<int>(entries_.size()); }
 
-const std::string& generateName(std::string_view prefix, SymbolTable& table,
-                                SymbolTable::Key key) {
-    if (const std::string* name = table.name(key)) return *name;
+std::string_view generateName(std::string_view prefix, SymbolTable& table, SymbolTable::Key key) {
+    if (const std::string_view* name = table.name(key)) return *name;
     table.add(key, numberedName(prefix, table.size() + 1));
     return *table.name(key);
 }
@@ -58,7 +67,7 @@ std::string paramName(int number) { return numberedName("fp", number); }
 
 std::string functionRecordName(SymbolTable& functions, SymbolTable::Key offset,
                                SymbolTable::Key mainOffset) {
-    if (offset != mainOffset) return generateName("Func", functions, offset);
+    if (offset != mainOffset) return std::string(generateName("Func", functions, offset));
     functions.add(offset, "main");
     return "main";
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/offset_map.hpp"
+#include "support/text_buffer.hpp"
 
 namespace kovrin {
 
@@ -29,9 +30,18 @@ public:
     int find(Key key) const;
     // The stored name of `key`, or nullptr. It stays valid until the next
     // add() or clear().
-    const std::string* name(Key key) const;
+    const std::string_view* name(Key key) const;
     // On success `name` receives the stored name; otherwise it is untouched.
     bool lookup(Key key, std::string& name) const;
+    // Appends the stored name of `key` to `out`; false, appending nothing,
+    // when there is none.
+    bool appendName(Key key, TextBuffer& out) const {
+        const int* i = index_.lookup(key);
+        if (i == nullptr) return false;
+        const Entry& entry = entries_[static_cast<std::size_t>(*i)];
+        out.appendPadded(names_.data() + entry.at, entry.name.size());
+        return true;
+    }
     // False, with no change, when `key` is present; else appends an entry.
     bool add(Key key, std::string_view name);
     void clear();
@@ -40,16 +50,20 @@ public:
 private:
     struct Entry {
         Key key;
-        std::string name;
+        std::size_t at;         // where the name starts in names_
+        std::string_view name;  // the name, in names_
     };
     std::vector<Entry> entries_;
+    // All names one after the other; a name is copied out of here in whole
+    // steps (TextBuffer::appendPadded).
+    TextBuffer names_;
     OffsetMap<int> index_;  // keys are code offsets or frame sizes: 16 bits
 };
 
 // The name of `key` in `table`; a key without one is first given
 // prefix + (table size + 1). The name stays valid until the table next
 // changes.
-const std::string& generateName(std::string_view prefix, SymbolTable& table, SymbolTable::Key key);
+std::string_view generateName(std::string_view prefix, SymbolTable& table, SymbolTable::Key key);
 
 // Function names. The function whose first opcode lies at the header's
 // main offset is "main"; every other one is a "Func" name, made at its first

@@ -85,7 +85,7 @@ int decodeRecords(const SlcHeader& header, std::span<const std::uint8_t> code, s
             const unsigned size = opcode == op::GlobalStr8 ? reader.readU8() : reader.readU16();
             std::string value;
             reader.readText(static_cast<std::size_t>(size) + 1, value);
-            const std::string name = generateName("Gstring", globalNames, recordStart);
+            const std::string name(generateName("Gstring", globalNames, recordStart));
             if (opcode == op::GlobalStr8) {
                 strDeclaration(line, "", name, static_cast<int>(size), escapeLiteral(value));
             } else {

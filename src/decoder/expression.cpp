@@ -96,7 +96,7 @@ void assignment(Opcode opcode, ExprStack& stack) {
 // stack when it has none), and they stand in the order they come off the
 // stack: the one pushed last is written first. They and the marker give way
 // to the call's text.
-void call(std::string_view name, ExprStack& stack) {
+void call(std::string_view name, bool nameCompound, ExprStack& stack) {
     const std::size_t available = stack.size();
     std::size_t count = 0;
     std::size_t length = name.size() + 4;
@@ -111,7 +111,7 @@ void call(std::string_view name, ExprStack& stack) {
     text.reserve(length);
     text.append(name);
     text += '(';
-    bool compound = hasOperatorChar(name);
+    bool compound = nameCompound;
     for (std::size_t i = 0; i < count; ++i) {
         const ExprText& arg = stack.fromTop(i + 1);
         text += i == 0 ? " " : ", ";
@@ -197,12 +197,16 @@ void decodeExpression(Opcode opcode, const DecodeContext& context, ExprStack& st
         break;
     case op::CallBuiltin: {
         std::string spare;
-        call(predefFuncName(reader.readU16(), spare), stack);
+        // The names of the built-ins hold no operator character; the
+        // fallback of an unknown one may ("PredefFunc:-5").
+        const std::string_view name = predefFuncName(reader.readU16(), spare);
+        call(name, !spare.empty() && hasOperatorChar(name), stack);
         break;
     }
     case op::CallScript: {
         const std::uint16_t offset = reader.readU16();
-        call(calledFunctionName(context.functionNames, offset, context.mainOffset), stack);
+        // "main" and the generated names hold no operator character.
+        call(calledFunctionName(context.functionNames, offset, context.mainOffset), false, stack);
         break;
     }
     default:

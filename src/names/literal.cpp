@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace kovrin {
 namespace {
@@ -39,77 +40,72 @@ std::string escapeLiteral(std::string_view raw) {
 
 namespace {
 
-// What each byte turns into in a literal: kEscaped marks the bytes written
-// in caret form (or, for zero, dropped), kOperator the bytes whose text holds
-// an operator character. Every caret form holds the caret, which is one.
-constexpr std::uint8_t kEscaped = 1;
-constexpr std::uint8_t kOperator = 2;
-constexpr auto kLiteralClass = [] {
-    std::array<std::uint8_t, 256> table{};
-    for (int b = 1; b < 0x20; ++b) table[static_cast<std::size_t>(b)] = kEscaped | kOperator;
-    table['"'] = kEscaped | kOperator;
-    table['^'] = kEscaped | kOperator;
-    table[0] = kEscaped;
-    for (const char c : std::string_view("!%&*+-/<>=|")) {
-        table[static_cast<unsigned char>(c)] |= kOperator;
+// What each byte of a string turns into in a literal: printable ASCII and
+// everything from 0x7F up pass unchanged; a double quote and a caret are
+// written behind a caret; a control character is written as a caret and the
+// character 0x40 above it, except 0x1E, whose caret form "^^" already means a
+// caret and which is written by its decimal code; a zero byte cannot be part
+// of a SALT string and is dropped. `holdsOperator` tells whether the text
+// holds an operator character ("!%&*+-/<>=^|"), as every caret form does.
+struct Escape {
+    char text[4];
+    std::uint8_t length;
+    bool holdsOperator;
+};
+
+constexpr auto kEscapes = [] {
+    std::array<Escape, 256> table{};
+    for (int b = 0; b < 256; ++b) {
+        Escape& e = table[static_cast<std::size_t>(b)];
+        const char c = static_cast<char>(b);
+        if (b == 0) {
+            e = Escape{{0, 0, 0, 0}, 0, false};
+        } else if (b == 0x1E) {
+            e = Escape{{'^', '0', '3', '0'}, 4, true};
+        } else if (b < 0x20) {
+            e = Escape{{'^', static_cast<char>(b + 0x40), 0, 0}, 2, true};
+        } else if (c == '"' || c == '^') {
+            e = Escape{{'^', c, 0, 0}, 2, true};
+        } else {
+            e = Escape{{c, 0, 0, 0}, 1, std::string_view("!%&*+-/<>=|").find(c) != std::string_view::npos};
+        }
     }
     return table;
 }();
 
-// Appends the caret form of the byte at `i` of `raw`, behind the bytes from
-// `run` on that pass unchanged; the next run starts after it.
-template <typename Out>
-void appendEscape(Out& out, std::string_view raw, std::size_t i, std::size_t& run) {
-    out.append(raw.data() + run, i - run);
-    run = i + 1;
-    const auto byte = static_cast<unsigned char>(raw[i]);
-    if (byte >= 0x20) {
-        out.push_back('^');
-        out.push_back(static_cast<char>(byte));
-    } else if (byte == 0x1E) {
-        // "^^" already means a caret, so this one control character is
-        // written by its decimal code.
-        out.append("^030", 4);
-    } else if (byte != 0) {
-        // Other control characters: caret and the character 0x40 above.
-        out.push_back('^');
-        out.push_back(static_cast<char>(byte + 0x40));
-    }
-    // A zero byte cannot be part of a SALT string and is dropped.
+// Room for `n` more characters at the end of `out`, and the text's end set
+// afterwards, for the two kinds of text the escapes are written to.
+char* extendBy(std::string& out, std::size_t n) {
+    const std::size_t size = out.size();
+    out.resize(size + n);
+    return out.data() + size;
 }
+char* extendBy(TextBuffer& out, std::size_t n) { return out.extend(n); }
+void truncateTo(std::string& out, std::size_t size) { out.resize(size); }
+void truncateTo(TextBuffer& out, std::size_t size) { out.truncate(size); }
 
 template <typename Out>
 bool appendEscapedTo(Out& out, std::string_view raw) {
-    // The bytes are classified eight at a time, and only a group holding a
-    // byte to escape is looked at byte by byte: most bytes of a literal
-    // pass unchanged.
+    // Each byte writes the four bytes of its entry and keeps its length:
+    // no branch depends on the bytes.
     const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
     const std::size_t n = raw.size();
-    std::uint8_t seen = 0;
-    std::size_t run = 0;  // start of the bytes that pass unchanged
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint8_t group = 0;
-        for (std::size_t k = 0; k < 8; ++k) group |= kLiteralClass[bytes[i + k]];
-        seen |= group;
-        if ((group & kEscaped) == 0) continue;
-        for (std::size_t k = 0; k < 8; ++k) {
-            if ((kLiteralClass[bytes[i + k]] & kEscaped) != 0) appendEscape(out, raw, i + k, run);
-        }
+    const std::size_t size = out.size();
+    char* at = extendBy(out, 4 * n);
+    std::size_t written = 0;
+    bool holdsOperator = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Escape& e = kEscapes[bytes[i]];
+        std::memcpy(at + written, e.text, 4);
+        written += e.length;
+        holdsOperator |= e.holdsOperator;
     }
-    for (; i < n; ++i) {
-        const std::uint8_t c = kLiteralClass[bytes[i]];
-        seen |= c;
-        if ((c & kEscaped) != 0) appendEscape(out, raw, i, run);
-    }
-    out.append(raw.data() + run, n - run);
-    return (seen & kOperator) != 0;
+    truncateTo(out, size + written);
+    return holdsOperator;
 }
 
 }  // namespace
 
-// Printable ASCII and everything from 0x7F up pass unchanged; only the quote
-// and the caret itself need a caret in front.
 bool appendEscaped(std::string& out, std::string_view raw) { return appendEscapedTo(out, raw); }
 bool appendEscaped(TextBuffer& out, std::string_view raw) { return appendEscapedTo(out, raw); }
 

@@ -93,6 +93,13 @@ TEST(Expressions, StatementTexts) {
          },
          "  1 + ( prints( 2 - 1 ) );\n"
          "  1 + prints( 2 );\n"},
+        {"the name of an unknown built-in may hold an operator character",
+         [](CodeBuilder& b) {
+             lit(b, 1).op(op::ArgsStart).op(op::CallBuiltin).u16(0xFFFF).op(8).op(op::ExprStatement);
+             lit(b, 1).op(op::ArgsStart).op(op::CallBuiltin).u16(0x7FFF).op(8).op(op::ExprStatement);
+         },
+         "  1 + ( PredefFunc:-1() );\n"
+         "  1 + PredefFunc:32767();\n"},
         {"a call without a marker takes the whole stack",
          [](CodeBuilder& b) { lit(lit(b, 1), 2).op(op::CallBuiltin).u16(kPrints).op(op::ExprStatement); },
          "  prints( 2, 1 );\n"},

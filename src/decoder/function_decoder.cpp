@@ -175,7 +175,18 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
         }
         if (result >= 0) return result;
 
-        afterInstruction(depth);
+        // Behind every instruction: the braces and labels due here, and the
+        // line of the instruction that begins here.
+        const std::uint16_t here = reader.codePos();
+        state_.instrStart = here;
+        if (!state_.pendingBraces.isEmpty()) {
+            if (int* braces = state_.pendingBraces.lookup(here)) closeBraces(here, *braces);
+        }
+        if (!state_.labels.isEmpty()) {
+            if (const std::string* label = state_.labels.lookup(here)) placeLabel(here, *label);
+        }
+        if (depth == 0) state_.statementBegin = state_.text.size();
+        state_.lineAt.storeIfAbsent(here, state_.outLine);
         if (!(reader.codePos() < endOffset)) break;
         next = reader.readOpcode();
     }
@@ -353,19 +364,6 @@ int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprSt
     }
     stmtStart = reader.codePos();
     return -1;
-}
-
-void FunctionDecoder::afterInstruction(int depth) {
-    const std::uint16_t here = context_->reader.codePos();
-    state_.instrStart = here;
-    if (int* braces = state_.pendingBraces.isEmpty() ? nullptr : state_.pendingBraces.lookup(here)) {
-        closeBraces(here, *braces);
-    }
-    if (const std::string* label = state_.labels.isEmpty() ? nullptr : state_.labels.lookup(here)) {
-        placeLabel(here, *label);
-    }
-    if (depth == 0) state_.statementBegin = state_.text.size();
-    state_.lineAt.storeIfAbsent(here, state_.outLine);
 }
 
 // The `count` closing braces of the blocks that end at `here`, with the

@@ -47,7 +47,6 @@ private:
     int jump(int depth);
     void loopExit(std::uint16_t target, Opcode classified);
     void returnStatement(ExprStack& stack);
-    void afterInstruction(int depth);
     void closeBraces(std::uint16_t here, int& count);
     void placeLabel(std::uint16_t here, const std::string& label);
     int fail(int depth, bool keepText);

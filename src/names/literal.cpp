@@ -47,7 +47,7 @@ namespace {
 // caret and which is written by its decimal code; a zero byte cannot be part
 // of a SALT string and is dropped. `holdsOperator` tells whether the text
 // holds an operator character ("!%&*+-/<>=^|"), as every caret form does.
-struct Escape {
+struct alignas(8) Escape {
     char text[4];
     std::uint8_t length;
     bool holdsOperator;

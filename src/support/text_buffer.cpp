@@ -33,7 +33,8 @@ void TextBuffer::appendGrowing(const char* text, std::size_t n) {
     const std::size_t offset = own ? static_cast<std::size_t>(text - data_) : 0;
     grow(n);
     if (own) text = data_ + offset;
-    std::memcpy(data_ + size_, text, n);
+    // An empty text may come without storage (a null pointer).
+    if (n != 0) std::memcpy(data_ + size_, text, n);
     size_ += n;
 }
 

@@ -9,6 +9,10 @@ namespace {
 
 TEST(TextBuffer, AppendsInsertsAndErases) {
     TextBuffer text;
+    // An empty buffer has no storage; an empty text may have none either.
+    text.append(text.view());
+    text.append(std::string_view());
+    text.appendPadded(nullptr, 0);
     EXPECT_TRUE(text.empty());
     text.append("if");
     text += " ( x )";

@@ -28,13 +28,10 @@ void ExprText::prependGrowing(std::string_view text) {
     // prepending costs constant time per character; the text moves up
     // within its storage.
     const std::size_t n = text.size();
-    const std::size_t length = size();
-    const std::size_t room = std::max(n, length) + 16;
-    buffer_.extend(room - start_);
-    char* data = buffer_.data();
-    std::memmove(data + room, data + start_, length);
+    const std::size_t room = std::max(n, size()) + 16;
+    buffer_.openFront(room - start_);
     start_ = room - n;
-    std::memcpy(data + start_, text.data(), n);
+    std::memcpy(buffer_.data() + start_, text.data(), n);
 }
 
 void ExprText::wrapIfCompound() {

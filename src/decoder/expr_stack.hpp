@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/short_text.hpp"
 #include "support/text_buffer.hpp"
 
 namespace kovrin {
@@ -47,7 +48,8 @@ public:
     }
     std::size_t size() const { return buffer_.size() - start_; }
     // Appends the text to `out`, another text's storage or a body.
-    void appendTo(TextBuffer& out) const { out.appendFrom(buffer_, start_); }
+    void appendTo(TextBuffer& out) const { out.append(view()); }
+    void appendTo(ShortText& out) const { out.append(view()); }
     bool compound() const { return compound_; }
     bool isMarker() const { return marker_; }
     void setCompound(bool compound) { compound_ = compound; }
@@ -60,11 +62,10 @@ public:
         marker_ = false;
     }
     // The text's characters after reset(), to be appended to directly.
-    TextBuffer& storage() { return buffer_; }
+    ShortText& storage() { return buffer_; }
     // Makes this the argument marker.
     void makeMarker() {
-        buffer_.clear();
-        buffer_.append(kArgsMarker);
+        buffer_.assign(kArgsMarker);
         start_ = 0;
         compound_ = true;  // it holds '*'
         marker_ = true;
@@ -90,7 +91,9 @@ public:
 private:
     void prependGrowing(std::string_view text);
 
-    TextBuffer buffer_;      // the text is buffer_[start_ ...]
+    // A text is mostly a name or a number, short enough to be held in the
+    // object itself: a call can have hundreds of thousands of arguments.
+    ShortText buffer_;       // the text is buffer_[start_ ...]
     std::size_t start_ = 0;  // room in front of the text for prepending
     bool compound_ = false;
     bool marker_ = false;

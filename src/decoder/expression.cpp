@@ -107,7 +107,7 @@ void call(std::string_view name, bool nameCompound, ExprStack& stack) {
     const std::size_t taken = count < available ? count + 1 : count;
 
     ExprText& result = stack.push();
-    TextBuffer& text = result.storage();
+    ShortText& text = result.storage();
     text.reserve(length);
     text.append(name);
     text += '(';
@@ -126,10 +126,10 @@ void call(std::string_view name, bool nameCompound, ExprStack& stack) {
 
 // A number in decimal; only a negative one holds an operator character.
 void pushNumber(std::int32_t value, ExprStack& stack) {
-    char digits[TextBuffer::kPad];
+    char digits[16];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
     ExprText& text = stack.push();
-    text.storage().appendPadded(digits, static_cast<std::size_t>(result.ptr - digits));
+    text.storage().append(digits, static_cast<std::size_t>(result.ptr - digits));
     text.setCompound(value < 0);
 }
 
@@ -170,7 +170,7 @@ void decodeExpression(Opcode opcode, const DecodeContext& context, ExprStack& st
     case op::StringLit: {
         const auto raw = reader.readSpan(static_cast<std::size_t>(reader.readU8()) + 1);
         ExprText& literal = stack.push();
-        TextBuffer& text = literal.storage();
+        ShortText& text = literal.storage();
         text += '"';
         const bool compound = appendEscaped(
             text, std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));

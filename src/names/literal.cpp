@@ -81,8 +81,10 @@ char* extendBy(std::string& out, std::size_t n) {
     return out.data() + size;
 }
 char* extendBy(TextBuffer& out, std::size_t n) { return out.extend(n); }
+char* extendBy(ShortText& out, std::size_t n) { return out.extend(n); }
 void truncateTo(std::string& out, std::size_t size) { out.resize(size); }
 void truncateTo(TextBuffer& out, std::size_t size) { out.truncate(size); }
+void truncateTo(ShortText& out, std::size_t size) { out.truncate(size); }
 
 template <typename Out>
 bool appendEscapedTo(Out& out, std::string_view raw) {
@@ -108,6 +110,7 @@ bool appendEscapedTo(Out& out, std::string_view raw) {
 
 bool appendEscaped(std::string& out, std::string_view raw) { return appendEscapedTo(out, raw); }
 bool appendEscaped(TextBuffer& out, std::string_view raw) { return appendEscapedTo(out, raw); }
+bool appendEscaped(ShortText& out, std::string_view raw) { return appendEscapedTo(out, raw); }
 
 namespace {
 

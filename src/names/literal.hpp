@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "support/short_text.hpp"
 #include "support/text_buffer.hpp"
 
 namespace kovrin {
@@ -30,6 +31,7 @@ std::string escapeLiteral(std::string_view raw);
 // escape does.
 bool appendEscaped(std::string& out, std::string_view raw);
 bool appendEscaped(TextBuffer& out, std::string_view raw);
+bool appendEscaped(ShortText& out, std::string_view raw);
 
 // Appends "<indent>str       <name padded to nameWidth>[<size in 4>] = "<value>";\n".
 // `value` is already escaped.

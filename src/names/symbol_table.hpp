@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/offset_map.hpp"
+#include "support/short_text.hpp"
 #include "support/text_buffer.hpp"
 
 namespace kovrin {
@@ -35,11 +36,10 @@ public:
     bool lookup(Key key, std::string& name) const;
     // Appends the stored name of `key` to `out`; false, appending nothing,
     // when there is none.
-    bool appendName(Key key, TextBuffer& out) const {
+    bool appendName(Key key, ShortText& out) const {
         const int* i = index_.lookup(key);
         if (i == nullptr) return false;
-        const Entry& entry = entries_[static_cast<std::size_t>(*i)];
-        out.appendPadded(names_.data() + entry.at, entry.name.size());
+        out.append(entries_[static_cast<std::size_t>(*i)].name);
         return true;
     }
     // False, with no change, when `key` is present; else appends an entry.
@@ -54,8 +54,7 @@ private:
         std::string_view name;  // the name, in names_
     };
     std::vector<Entry> entries_;
-    // All names one after the other; a name is copied out of here in whole
-    // steps (TextBuffer::appendPadded).
+    // All names one after the other, in one allocation.
     TextBuffer names_;
     OffsetMap<int> index_;  // keys are code offsets or frame sizes: 16 bits
 };

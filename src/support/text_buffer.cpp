@@ -11,7 +11,9 @@ TextBuffer::~TextBuffer() { std::free(data_); }
 
 void TextBuffer::grow(std::size_t more) {
     if (more > static_cast<std::size_t>(-1) / 4 - size_) throw std::bad_alloc();
-    std::size_t capacity = capacity_ < 64 ? 64 : capacity_ * 2;
+    // A first allocation takes what is asked for: the expression texts of a
+    // call with a hundred thousand short arguments each hold one.
+    std::size_t capacity = capacity_ * 2;
     if (capacity < size_ + more + kPad) capacity = size_ + more + kPad;
     void* grown = std::realloc(data_, capacity);
     if (grown == nullptr) throw std::bad_alloc();

@@ -1,0 +1,53 @@
+#include "support/short_text.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace kovrin {
+
+void ShortText::release() {
+    std::free(heap_);
+    heap_ = nullptr;
+}
+
+void ShortText::grow(std::size_t more) {
+    constexpr std::size_t kLimit = 0xFFFFFFFFu;
+    if (more > kLimit - size_) throw std::length_error("expression text longer than 4 GB");
+    std::size_t capacity = std::size_t{capacity_} * 2;
+    if (capacity < size_ + more) capacity = size_ + more;
+    if (capacity > kLimit) capacity = kLimit;
+    char* grown = static_cast<char*>(std::malloc(capacity));
+    if (grown == nullptr) throw std::bad_alloc();
+    std::memcpy(grown, data(), size_);
+    std::free(heap_);
+    heap_ = grown;
+    capacity_ = static_cast<std::uint32_t>(capacity);
+}
+
+void ShortText::appendGrowing(const char* text, std::size_t n) {
+    // Growing frees the old storage, so a text taken from it is copied out
+    // first.
+    const auto at = reinterpret_cast<std::uintptr_t>(text);
+    const auto own = reinterpret_cast<std::uintptr_t>(data());
+    if (at >= own && at - own < size_) {
+        const std::string copy(text, n);
+        grow(n);
+        std::memcpy(data() + size_, copy.data(), n);
+    } else {
+        grow(n);
+        if (n != 0) std::memcpy(data() + size_, text, n);
+    }
+    size_ += static_cast<std::uint32_t>(n);
+}
+
+void ShortText::openFront(std::size_t n) {
+    const std::size_t length = size_;
+    extend(n);
+    char* at = data();
+    std::memmove(at + n, at, length);
+}
+
+}  // namespace kovrin

@@ -78,6 +78,10 @@ struct FunctionState {
     // head's line, and put in place when the function is written out.
     std::vector<KeywordSlot> keywordSlots;
     ExprStore exprStore;             // the expression stacks of the open blocks
+    // Storage for writing the function out: the pieces gathered for the
+    // output, and a line with keywords spliced in.
+    TextBuffer writerText;
+    TextBuffer splicedLine;
     bool functionEnded = false;      // the end of the function was met inside a block
 
     void reset(std::uint16_t startOffset) {

@@ -21,7 +21,9 @@ namespace {
 
 class FunctionWriter {
 public:
-    explicit FunctionWriter(std::ostream& out) : out_(out) {}
+    // `text` is the buffer the pieces are gathered in; it is handed in so
+    // that its storage serves function after function.
+    FunctionWriter(std::ostream& out, TextBuffer& text) : out_(out), text_(text) { text_.clear(); }
     ~FunctionWriter() { drain(); }
 
     // Text written as it stands; a long run goes out directly.
@@ -93,7 +95,7 @@ private:
     }
 
     std::ostream& out_;
-    TextBuffer text_;
+    TextBuffer& text_;
     bool blankWritten_ = false;
 };
 
@@ -101,7 +103,7 @@ private:
 
 void FunctionDecoder::writeFunctionText() {
     FunctionState& s = state_;
-    FunctionWriter writer(context_->out);
+    FunctionWriter writer(context_->out, s.writerText);
 
     std::string header(context_->functionName);
     header += '(';
@@ -144,7 +146,7 @@ void FunctionDecoder::writeFunctionText() {
     auto& slots = s.keywordSlots;
     std::sort(slots.begin(), slots.end(),
               [](const auto& a, const auto& b) { return a.position < b.position; });
-    TextBuffer spliced;
+    TextBuffer& spliced = s.splicedLine;
 
     // Lines that need nothing done to them (outside do/while bodies, no
     // insertion in front, no keyword, no mark, not a blank line that folds

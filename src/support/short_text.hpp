@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace kovrin {
 
@@ -79,10 +80,15 @@ public:
     // contents in front of it.
     void openFront(std::size_t n);
 
+    // Exchanges texts and storage: both keep an allocation for reuse.
     void swap(ShortText& other) noexcept {
-        ShortText held(std::move(other));
-        other = std::move(*this);
-        *this = std::move(held);
+        std::swap(heap_, other.heap_);
+        std::swap(size_, other.size_);
+        std::swap(capacity_, other.capacity_);
+        char held[kInline];
+        std::memcpy(held, inline_, kInline);
+        std::memcpy(inline_, other.inline_, kInline);
+        std::memcpy(other.inline_, held, kInline);
     }
 
 private:

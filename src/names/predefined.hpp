@@ -14,7 +14,7 @@ namespace kovrin {
 
 struct PredefEntry {
     std::uint16_t key;
-    const char* name;
+    std::string_view name;
 };
 
 // The constant tables, in ascending key order.

@@ -68,7 +68,7 @@ struct Listed {
 
 std::vector<Listed> listed(std::span<const PredefEntry> table) {
     std::vector<Listed> out;
-    for (const PredefEntry& e : table) out.push_back({e.key, e.name});
+    for (const PredefEntry& e : table) out.push_back({e.key, std::string(e.name)});
     return out;
 }
 

@@ -126,7 +126,7 @@ void call(std::string_view name, bool nameCompound, ExprStack& stack) {
 
 // A number in decimal; only a negative one holds an operator character.
 void pushNumber(std::int32_t value, ExprStack& stack) {
-    char digits[16];
+    char digits[32];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
     ExprText& text = stack.push();
     text.storage().append(digits, static_cast<std::size_t>(result.ptr - digits));

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <utility>
 
+#include "support/copy_bytes.hpp"
+
 namespace kovrin {
 
 class ShortText {
@@ -56,7 +58,7 @@ public:
 
     void append(const char* text, std::size_t n) {
         if (capacity_ - size_ < n) return appendGrowing(text, n);
-        if (n != 0) std::memcpy(data() + size_, text, n);
+        copyBytes(data() + size_, text, n);
         size_ += static_cast<std::uint32_t>(n);
     }
     void append(std::string_view text) { append(text.data(), text.size()); }

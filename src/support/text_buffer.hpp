@@ -22,6 +22,8 @@
 #include <string_view>
 #include <utility>
 
+#include "support/copy_bytes.hpp"
+
 namespace kovrin {
 
 class TextBuffer {
@@ -67,7 +69,7 @@ public:
 
     void append(const char* text, std::size_t n) {
         if (capacity_ - size_ < n + kPad) return appendGrowing(text, n);
-        if (n != 0) std::memcpy(data_ + size_, text, n);
+        copyBytes(data_ + size_, text, n);
         size_ += n;
     }
     void append(std::string_view text) { append(text.data(), text.size()); }

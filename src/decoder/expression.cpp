@@ -133,6 +133,31 @@ void pushNumber(std::int32_t value, ExprStack& stack) {
     text.setCompound(value < 0);
 }
 
+// The fallback names of unknown Telix variables are kept in `spare`, which
+// lives here and not in the dispatch.
+void predefVariable(Opcode opcode, unsigned index, ExprStack& stack) {
+    std::string spare;
+    stack.pushPlain(predefVariableName(opcode, index, spare));
+}
+
+void stringLiteral(std::span<const std::uint8_t> raw, ExprStack& stack) {
+    ExprText& literal = stack.push();
+    ShortText& text = literal.storage();
+    text += '"';
+    const bool compound =
+        appendEscaped(text, std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+    text += '"';
+    literal.setCompound(compound);
+}
+
+void callBuiltin(std::uint16_t code, ExprStack& stack) {
+    std::string spare;
+    // The names of the built-ins hold no operator character; the fallback
+    // of an unknown one may ("PredefFunc:-5").
+    const std::string_view name = predefFuncName(code, spare);
+    call(name, !spare.empty() && hasOperatorChar(name), stack);
+}
+
 }  // namespace
 
 void decodeExpression(Opcode opcode, const DecodeContext& context, ExprStack& stack) {
@@ -153,11 +178,9 @@ void decodeExpression(Opcode opcode, const DecodeContext& context, ExprStack& st
         assignment(opcode, stack);
         break;
     case op::PredefStr:
-    case op::PredefInt: {
-        std::string spare;
-        stack.pushPlain(predefVariableName(opcode, reader.readU8(), spare));
+    case op::PredefInt:
+        predefVariable(opcode, reader.readU8(), stack);
         break;
-    }
     case op::GlobalRef:
     case op::GlobalRef2: {
         // Generated names and the unknown mark hold no operator character.
@@ -167,17 +190,9 @@ void decodeExpression(Opcode opcode, const DecodeContext& context, ExprStack& st
         }
         break;
     }
-    case op::StringLit: {
-        const auto raw = reader.readSpan(static_cast<std::size_t>(reader.readU8()) + 1);
-        ExprText& literal = stack.push();
-        ShortText& text = literal.storage();
-        text += '"';
-        const bool compound = appendEscaped(
-            text, std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
-        text += '"';
-        literal.setCompound(compound);
+    case op::StringLit:
+        stringLiteral(reader.readSpan(static_cast<std::size_t>(reader.readU8()) + 1), stack);
         break;
-    }
     case op::Int32Lit:
         pushNumber(reader.readI32(), stack);
         break;
@@ -195,14 +210,9 @@ void decodeExpression(Opcode opcode, const DecodeContext& context, ExprStack& st
     case op::ArgsStart:
         stack.push().makeMarker();
         break;
-    case op::CallBuiltin: {
-        std::string spare;
-        // The names of the built-ins hold no operator character; the
-        // fallback of an unknown one may ("PredefFunc:-5").
-        const std::string_view name = predefFuncName(reader.readU16(), spare);
-        call(name, !spare.empty() && hasOperatorChar(name), stack);
+    case op::CallBuiltin:
+        callBuiltin(reader.readU16(), stack);
         break;
-    }
     case op::CallScript: {
         const std::uint16_t offset = reader.readU16();
         // "main" and the generated names hold no operator character.

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <string>
 
 namespace kovrin {
 
@@ -38,20 +37,6 @@ void TextBuffer::appendGrowing(const char* text, std::size_t n) {
     // An empty text may come without storage (a null pointer).
     if (n != 0) std::memcpy(data_ + size_, text, n);
     size_ += n;
-}
-
-void TextBuffer::insert(std::size_t at, std::string_view text) {
-    const std::size_t n = text.size();
-    if (n == 0) return;
-    if (within(text.data(), data_, capacity_)) {
-        // The text lies in this buffer, which growing and moving change.
-        const std::string copy(text);
-        insert(at, copy);
-        return;
-    }
-    extend(n);
-    std::memmove(data_ + at + n, data_ + at, size_ - n - at);
-    std::memcpy(data_ + at, text.data(), n);
 }
 
 void TextBuffer::erase(std::size_t at, std::size_t n) {

@@ -11,7 +11,7 @@
 // Once it holds storage, a buffer always has kPad bytes of it beyond its
 // size. That lets appendPadded() copy in whole 32-byte steps, with no
 // branching on the length of a short piece, from sources that are readable
-// that far: other TextBuffers and padded constants.
+// that far (the indentation's padded spaces).
 //
 // It is not a general string: it offers what the decoder needs, and hands
 // its contents out as a std::string_view.
@@ -83,10 +83,6 @@ public:
         for (std::size_t i = 0; i < n; i += kPad) std::memcpy(at + i, text + i, kPad);
         size_ += n;
     }
-    // The characters from `from` on of another buffer.
-    void appendFrom(const TextBuffer& other, std::size_t from) {
-        appendPadded(other.data_ + from, other.size_ - from);
-    }
 
     void push_back(char c) {
         if (capacity_ - size_ <= kPad) grow(1);
@@ -101,8 +97,6 @@ public:
         return *this;
     }
 
-    // Puts `text` in front of the character at `at` <= size().
-    void insert(std::size_t at, std::string_view text);
     // Takes out the `n` characters from `at` on.
     void erase(std::size_t at, std::size_t n);
 

@@ -20,20 +20,19 @@ TEST(TextBuffer, AppendsInsertsAndErases) {
     text.append(2, ' ');
     text += '{';
     EXPECT_EQ(text.view(), "if ( x )\n  {");
-    text.insert(0, "  ");
-    text.insert(text.size(), "\n");
-    EXPECT_EQ(text.view(), "  if ( x )\n  {\n");
-    text.erase(2, 3);
-    EXPECT_EQ(text.view(), "  ( x )\n  {\n");
-    text.truncate(7);
-    EXPECT_EQ(text.view(), "  ( x )");
+    text.erase(0, 3);
+    EXPECT_EQ(text.view(), "( x )\n  {");
+    text.truncate(5);
+    EXPECT_EQ(text.view(), "( x )");
     EXPECT_EQ(text.back(), ')');
+    text.appendPadded("    ----------------------------------------------------------------", 4);
+    EXPECT_EQ(text.view(), "( x )    ");
     text.clear();
     EXPECT_EQ(text.view(), "");
 }
 
-// A text may be appended to or inserted in the buffer it comes from, also
-// when that makes the buffer grow and move.
+// A text may be appended to the buffer it comes from, also when that makes
+// the buffer grow and move.
 TEST(TextBuffer, TakesTextFromItsOwnStorage) {
     TextBuffer text;
     text.append("abcdefgh");
@@ -42,12 +41,6 @@ TEST(TextBuffer, TakesTextFromItsOwnStorage) {
     for (int i = 0; i < 12; ++i) expected += expected;
     EXPECT_EQ(text.view(), expected);
 
-    TextBuffer small;
-    small.append("0123456789");
-    for (int i = 0; i < 10; ++i) small.insert(3, small.view().substr(5));
-    std::string want = "0123456789";
-    for (int i = 0; i < 10; ++i) want.insert(3, want.substr(5));
-    EXPECT_EQ(small.view(), want);
 }
 
 TEST(TextBuffer, MovesAndSwapsWithoutCopying) {

@@ -23,7 +23,7 @@ void FunctionDecoder::strLocal() {
     const std::string_view name =
         generateName("Lstring", state_.localNames, static_cast<std::uint16_t>(state_.localsSize));
     strDeclaration(state_.text, state_.indent.text(), name, size, escapeLiteral(value));
-    state_.outLine += 1;
+    lineEnded();
 }
 
 void FunctionDecoder::intLocal() {
@@ -33,7 +33,7 @@ void FunctionDecoder::intLocal() {
     const std::string_view name =
         generateName("Lint", state_.localNames, static_cast<std::uint16_t>(state_.localsSize));
     intDeclaration(state_.text, state_.indent.text(), name, value);
-    state_.outLine += 1;
+    lineEnded();
 }
 
 void FunctionDecoder::localReference(Opcode opcode, ExprStack& stack) {

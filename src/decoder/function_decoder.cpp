@@ -26,6 +26,7 @@ void FunctionDecoder::discardStatement() {
                                [begin](const auto& slot) { return slot.position >= begin; }),
                 slots.end());
     state_.text.truncate(begin);
+    state_.lineEndsKnown = false;
 }
 
 // Takes out the text of the open statements in front of `keepFrom`, the start
@@ -44,6 +45,7 @@ void FunctionDecoder::dropOpenText(std::size_t keepFrom) {
         if (slot.position >= keepFrom) slot.position -= dropped;
     }
     state_.text.erase(begin, dropped);
+    state_.lineEndsKnown = false;
 }
 
 void FunctionDecoder::recordInsertion(std::uint16_t offset, std::string text) {
@@ -70,8 +72,7 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
                                  std::size_t blockBegin, std::uint16_t blockStart) {
     OpcodeReader& reader = context_->reader;
     if (depth > kMaxDepth) {
-        state_.text += "Nesting too deep\n";
-        state_.outLine += 1;
+        endLine("Nesting too deep\n");
         return fail(depth, true);
     }
 
@@ -90,8 +91,7 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
         const Opcode op = *next;
         if (declPending && op != op::LocalStr && op != op::LocalInt) {
             // One blank line after a run of local declarations.
-            blockText += '\n';
-            state_.outLine += 1;
+            endLine("\n");
             declPending = false;
         }
 
@@ -109,8 +109,7 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
                 state_.indent.appendTo(blockText);
                 if (!stack.isEmpty()) stack.fromTop(0).appendTo(blockText);
                 stack.clear();
-                blockText += ";\n";
-                state_.outLine += 1;
+                endLine(";\n");
                 stmtStart = reader.codePos();
                 break;
             }
@@ -124,8 +123,8 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
             case op::EndFunction:
                 // Only this block's text is written: a function end inside a
                 // nested block leaves the blocks around it unfinished.
-                blockText += "}\n\n";
-                state_.outLine += 2;
+                endLine("}\n");
+                endLine("\n");
                 if (depth > 0) dropOpenText(blockBegin);
                 writeFunctionText();
                 state_.functionEnded = true;
@@ -167,8 +166,7 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
             default: {
                 std::string line;
                 formatTo(line, "Unknown tag %04X\n", static_cast<unsigned>(op));
-                blockText += line;
-                state_.outLine += 1;
+                endLine(line);
                 return fail(depth, true);
             }
             }
@@ -216,8 +214,7 @@ void FunctionDecoder::returnStatement(ExprStack& stack) {
         stack.drop(1);
         blockText += " )";
     }
-    blockText += ";\n";
-    state_.outLine += 1;
+    endLine(";\n");
 }
 
 // A jump out of a loop or to its condition: within a while loop whose body is
@@ -234,8 +231,7 @@ void FunctionDecoder::loopExit(std::uint16_t target, Opcode classified) {
         isContinue = false;
     }
     state_.indent.appendTo(blockText);
-    blockText += isContinue ? "continue;\n" : "break;\n";
-    state_.outLine += 1;
+    endLine(isContinue ? "continue;\n" : "break;\n");
 }
 
 int FunctionDecoder::jump(int depth) {
@@ -246,10 +242,10 @@ int FunctionDecoder::jump(int depth) {
     const int* end = state_.loopEnds.lookup(target);
     if (start != nullptr && *start > 0) {
         state_.indent.appendTo(blockText);
-        blockText += "continue;\n";
+        endLine("continue;\n");
     } else if (end != nullptr && *end > 0) {
         state_.indent.appendTo(blockText);
-        blockText += "break;\n";
+        endLine("break;\n");
     } else {
         const std::string* label = state_.labels.lookup(target);
         if (label == nullptr) {
@@ -266,9 +262,8 @@ int FunctionDecoder::jump(int depth) {
         state_.indent.appendTo(blockText);
         blockText += "goto ";
         blockText += *label;
-        blockText += ";\n";
+        endLine(";\n");
     }
-    state_.outLine += 1;
     return -1;
 }
 
@@ -290,16 +285,15 @@ int FunctionDecoder::doWhileTest(int depth, ExprStack& stack) {
     blockText += "} while ( ";
     stack.fromTop(0).appendTo(blockText);
     stack.drop(1);
-    blockText += " );\n\n";
-    state_.outLine += 2;
+    endLine(" );\n");
+    endLine("\n");
     return -1;
 }
 
 int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprStack& stack) {
     OpcodeReader& reader = context_->reader;
     TextBuffer& blockText = state_.text;
-    blockText += '\n';  // a blank line before every if and while
-    state_.outLine += 1;
+    endLine("\n");  // a blank line before every if and while
     const std::uint16_t target = reader.readU16();
 
     // A block is a while loop when its last instruction is a jump back to
@@ -328,10 +322,9 @@ int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprSt
     blockText += " ( ";
     stack.fromTop(0).appendTo(blockText);
     stack.drop(1);
-    blockText += " )\n";
+    endLine(" )\n");
     state_.indent.appendTo(blockText);
-    blockText += "{\n";
-    state_.outLine += 2;
+    endLine("{\n");
 
     if (nonEmpty) {
         const std::uint16_t blockStart = reader.codePos();
@@ -339,8 +332,7 @@ int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprSt
         // right after the opening brace.
         if (const std::string* label = state_.labels.lookup(blockStart)) {
             blockText += *label;
-            blockText += ":\n";
-            state_.outLine += 1;
+            endLine(":\n");
             state_.labels.remove(blockStart);
         }
         state_.lineAt.store(blockStart, state_.outLine);
@@ -359,8 +351,7 @@ int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprSt
         if (result != 0) return fail(depth, true);
     } else {
         state_.indent.appendTo(blockText);
-        blockText += "}\n";
-        state_.outLine += 1;
+        endLine("}\n");
     }
     stmtStart = reader.codePos();
     return -1;
@@ -374,32 +365,26 @@ void FunctionDecoder::closeBraces(std::uint16_t here, int& count) {
     while (count > 0) {
         indentOut();
         state_.indent.appendTo(blockText);
-        blockText += "}\n";
-        state_.outLine += 1;
+        endLine("}\n");
         count -= 1;
         if (state_.elsePending) {
             // "else" follows the first brace closed here.
             state_.indent.appendTo(blockText);
-            blockText += "else\n";
+            endLine("else\n");
             state_.indent.appendTo(blockText);
-            blockText += "{\n";
+            endLine("{\n");
             indentIn();
-            state_.outLine += 2;
             state_.elsePending = false;
         }
     }
     state_.pendingBraces.remove(here);
-    if (!elseWasPending) {
-        blockText += '\n';
-        state_.outLine += 1;
-    }
+    if (!elseWasPending) endLine("\n");
 }
 
 // The label of a forward goto whose target is `here`.
 void FunctionDecoder::placeLabel(std::uint16_t here, const std::string& label) {
     state_.text += label;
-    state_.text += ":\n";
-    state_.outLine += 1;
+    endLine(":\n");
     state_.labels.remove(here);
 }
 

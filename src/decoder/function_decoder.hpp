@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "decoder/decode_context.hpp"
 #include "decoder/expr_stack.hpp"
@@ -60,6 +61,17 @@ private:
     void recordDoRange(int first, int end);
     void discardStatement();
     void dropOpenText(std::size_t keepFrom);
+    // Appends `line`, whose only line feed is its last character, and counts
+    // the line.
+    void endLine(std::string_view line) {
+        state_.text.append(line);
+        lineEnded();
+    }
+    // Counts the line whose line feed was appended last.
+    void lineEnded() {
+        state_.lineEnds.push_back(state_.text.size());
+        state_.outLine += 1;
+    }
     void indentIn() { state_.indent.in(); }
     void indentOut() { state_.indent.out(); }
 

@@ -72,6 +72,12 @@ struct FunctionState {
     // block writes behind the head of the statement that opened it.
     TextBuffer text;
     std::size_t statementBegin = 0;
+    // Where each line of `text` ends (just past its line feed), noted as the
+    // lines are written, so that writing the function out need not search
+    // for them. Taking text out of the middle of the function makes them
+    // unknown; they are then found again from the text.
+    std::vector<std::size_t> lineEnds;
+    bool lineEndsKnown = true;
     // A block's keyword ("if" or "while", with the indentation of its
     // statement) is known only when the block ends; it is kept apart with
     // the position in `text` that it goes in front of, the start of the
@@ -103,6 +109,8 @@ struct FunctionState {
         doRanges.clear();
         text.clear();
         statementBegin = 0;
+        lineEnds.clear();
+        lineEndsKnown = true;
         keywordSlots.clear();
         exprStore.top = 0;
         functionEnded = false;

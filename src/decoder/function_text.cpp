@@ -8,6 +8,7 @@
 // spaces only here, and a deeply nested function can be far larger written
 // out than it is buffered.
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <string_view>
@@ -155,6 +156,23 @@ void FunctionDecoder::writeFunctionText() {
     constexpr int kNoLine = std::numeric_limits<int>::max();
     constexpr std::size_t kNoPosition = std::numeric_limits<std::size_t>::max();
     const std::string_view body = s.text.view();
+    std::vector<std::size_t>& lineEnds = s.lineEnds;
+    if (!s.lineEndsKnown) {
+        lineEnds.clear();
+        for (std::size_t at = 0; at < body.size();) {
+            const auto* feed =
+                static_cast<const char*>(std::memchr(body.data() + at, '\n', body.size() - at));
+            at = feed == nullptr ? body.size() : static_cast<std::size_t>(feed - body.data()) + 1;
+            lineEnds.push_back(at);
+        }
+    }
+    // Every line noted ends in a line feed, and every line feed ends a line
+    // noted (a last line may lack one).
+    assert(std::count(body.begin(), body.end(), '\n') ==
+           static_cast<std::ptrdiff_t>(lineEnds.size()) - (body.empty() || body.back() == '\n' ? 0 : 1));
+    assert(std::all_of(lineEnds.begin(), lineEnds.end(), [&](std::size_t end) {
+        return end == body.size() || (end > 0 && end <= body.size() && body[end - 1] == '\n');
+    }));
     std::size_t next = 0;
     std::size_t step = 0;
     std::size_t slot = 0;
@@ -178,10 +196,8 @@ void FunctionDecoder::writeFunctionText() {
     };
     findEvents();
     for (; pos < body.size(); ++i) {
-        const auto* feed =
-            static_cast<const char*>(std::memchr(body.data() + pos, '\n', body.size() - pos));
         const std::size_t end =
-            feed == nullptr ? body.size() : static_cast<std::size_t>(feed - body.data()) + 1;
+            static_cast<std::size_t>(i) < lineEnds.size() ? lineEnds[static_cast<std::size_t>(i)] : body.size();
         const std::size_t len = end - pos;
         const bool blank = len == 1;
         if (i < eventLine && end <= keywordAt && levels == 0 &&

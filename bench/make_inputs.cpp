@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
         ok &= put(dir + "/function-1m.slc", oneLongFunction(1 << 20, 0));
         ok &= put(dir + "/function-1m-nested-1000.slc", oneLongFunction(1 << 20, 1000));
         ok &= put(dir + "/call-1m-330000-strings.slc", callAcrossWraps(330000));
+        ok &= put(dir + "/markers-1m.slc", argumentMarkersAcrossWraps(1040000));
         ok &= put(dir + "/random-1m.slc", randomScript(1 << 20, 9));
     } else {
         std::fprintf(stderr, "usage: kovrin_bench_inputs small DIR COUNT | memory DIR\n");

@@ -464,6 +464,19 @@ Bytes callAcrossWraps(int arguments, std::vector<bool>* stepped) {
     return b.script(header);
 }
 
+Bytes argumentMarkersAcrossWraps(int markers) {
+    CodeBuilder b;
+    for (int i = 0; i < markers; ++i) {
+        if (static_cast<std::uint16_t>(b.offset() + 1) == 0xFFFF) b.op(op::Int8Lit).u8(1);
+        b.op(op::ArgsStart);
+    }
+    b.op(op::CallBuiltin).u16(0x3151).op(op::ExprStatement).endFunction();
+    ScriptHeader header;
+    header.codeSize = 0xFFFF;
+    header.mainOffset = 0;
+    return b.script(header);
+}
+
 Bytes randomScript(std::size_t codeBytes, std::uint32_t seed) {
     std::mt19937 rng(seed);
     Bytes code(codeBytes);

@@ -65,6 +65,12 @@ Bytes oneLongFunction(std::size_t codeBytes, int depth);
 // of the code, whether it is the longer one.
 Bytes callAcrossWraps(int arguments, std::vector<bool>* stepped = nullptr);
 
+// main() holding `markers` argument markers (one byte each), far beyond
+// 64 KB of code, and one call: every marker is a value on the stack at once.
+// Where a marker would bring the offset to 0xFFFF, a two-byte literal steps
+// over it.
+Bytes argumentMarkersAcrossWraps(int markers);
+
 // A valid header followed by `codeBytes` random bytes.
 Bytes randomScript(std::size_t codeBytes, std::uint32_t seed);
 

@@ -100,6 +100,18 @@ private:
     bool blankWritten_ = false;
 };
 
+// The end of every line of `body` (just past its line feed; a last line
+// without one ends at the end), for a text whose lines were not noted.
+void findLineEnds(std::string_view body, std::vector<std::size_t>& lineEnds) {
+    lineEnds.clear();
+    for (std::size_t at = 0; at < body.size();) {
+        const auto* feed =
+            static_cast<const char*>(std::memchr(body.data() + at, '\n', body.size() - at));
+        at = feed == nullptr ? body.size() : static_cast<std::size_t>(feed - body.data()) + 1;
+        lineEnds.push_back(at);
+    }
+}
+
 }  // namespace
 
 void FunctionDecoder::writeFunctionText() {
@@ -157,15 +169,7 @@ void FunctionDecoder::writeFunctionText() {
     constexpr std::size_t kNoPosition = std::numeric_limits<std::size_t>::max();
     const std::string_view body = s.text.view();
     std::vector<std::size_t>& lineEnds = s.lineEnds;
-    if (!s.lineEndsKnown) {
-        lineEnds.clear();
-        for (std::size_t at = 0; at < body.size();) {
-            const auto* feed =
-                static_cast<const char*>(std::memchr(body.data() + at, '\n', body.size() - at));
-            at = feed == nullptr ? body.size() : static_cast<std::size_t>(feed - body.data()) + 1;
-            lineEnds.push_back(at);
-        }
-    }
+    if (!s.lineEndsKnown) findLineEnds(body, lineEnds);
     // Every line noted ends in a line feed, and every line feed ends a line
     // noted (a last line may lack one).
     assert(std::count(body.begin(), body.end(), '\n') ==

@@ -80,10 +80,8 @@ char* extendBy(std::string& out, std::size_t n) {
     out.resize(size + n);
     return out.data() + size;
 }
-char* extendBy(TextBuffer& out, std::size_t n) { return out.extend(n); }
 char* extendBy(ShortText& out, std::size_t n) { return out.extend(n); }
 void truncateTo(std::string& out, std::size_t size) { out.resize(size); }
-void truncateTo(TextBuffer& out, std::size_t size) { out.truncate(size); }
 void truncateTo(ShortText& out, std::size_t size) { out.truncate(size); }
 
 template <typename Out>
@@ -109,7 +107,6 @@ bool appendEscapedTo(Out& out, std::string_view raw) {
 }  // namespace
 
 bool appendEscaped(std::string& out, std::string_view raw) { return appendEscapedTo(out, raw); }
-bool appendEscaped(TextBuffer& out, std::string_view raw) { return appendEscapedTo(out, raw); }
 bool appendEscaped(ShortText& out, std::string_view raw) { return appendEscapedTo(out, raw); }
 
 namespace {

@@ -30,7 +30,6 @@ std::string escapeLiteral(std::string_view raw);
 // appended text holds an operator character ("!%&*+-/<>=^|"), as every
 // escape does.
 bool appendEscaped(std::string& out, std::string_view raw);
-bool appendEscaped(TextBuffer& out, std::string_view raw);
 bool appendEscaped(ShortText& out, std::string_view raw);
 
 // Appends "<indent>str       <name padded to nameWidth>[<size in 4>] = "<value>";\n".

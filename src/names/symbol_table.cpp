@@ -9,14 +9,9 @@ int SymbolTable::find(Key key) const {
     return i == nullptr ? -1 : *i;
 }
 
-const std::string_view* SymbolTable::name(Key key) const {
-    const int* i = index_.lookup(key);
-    return i == nullptr ? nullptr : &entries_[static_cast<std::size_t>(*i)].name;
-}
-
 bool SymbolTable::lookup(Key key, std::string& name) const {
-    const std::string_view* stored = this->name(key);
-    if (stored == nullptr) return false;
+    const std::optional<std::string_view> stored = this->name(key);
+    if (!stored) return false;
     name = *stored;
     return true;
 }
@@ -24,16 +19,8 @@ bool SymbolTable::lookup(Key key, std::string& name) const {
 bool SymbolTable::add(Key key, std::string_view name) {
     if (index_.has(key)) return false;
     index_.store(key, size());
-    const char* before = names_.data();
-    const std::size_t at = names_.size();
+    entries_.push_back(Entry{names_.size(), name.size()});
     names_.append(name);
-    entries_.push_back(Entry{key, at, std::string_view(names_.data() + at, name.size())});
-    if (names_.data() != before) {
-        // The names moved with the storage.
-        for (Entry& entry : entries_) {
-            entry.name = std::string_view(names_.data() + entry.at, entry.name.size());
-        }
-    }
     return true;
 }
 
@@ -48,7 +35,7 @@ void SymbolTable::clear() {
 int SymbolTable::size() const { return static_cast<int>(entries_.size()); }
 
 std::string_view generateName(std::string_view prefix, SymbolTable& table, SymbolTable::Key key) {
-    if (const std::string_view* name = table.name(key)) return *name;
+    if (const std::optional<std::string_view> name = table.name(key)) return *name;
     table.add(key, numberedName(prefix, table.size() + 1));
     return *table.name(key);
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,17 +30,22 @@ public:
 
     // Index of the entry for `key` in the order of adding, or -1.
     int find(Key key) const;
-    // The stored name of `key`, or nullptr. It stays valid until the next
-    // add() or clear().
-    const std::string_view* name(Key key) const;
+    // The stored name of `key`, if it has one. It stays valid until the
+    // next add() or clear().
+    std::optional<std::string_view> name(Key key) const {
+        const int* i = index_.lookup(key);
+        if (i == nullptr) return std::nullopt;
+        const Entry& entry = entries_[static_cast<std::size_t>(*i)];
+        return names_.view().substr(entry.at, entry.length);
+    }
     // On success `name` receives the stored name; otherwise it is untouched.
     bool lookup(Key key, std::string& name) const;
     // Appends the stored name of `key` to `out`; false, appending nothing,
     // when there is none.
     bool appendName(Key key, ShortText& out) const {
-        const int* i = index_.lookup(key);
-        if (i == nullptr) return false;
-        out.append(entries_[static_cast<std::size_t>(*i)].name);
+        const std::optional<std::string_view> stored = name(key);
+        if (!stored) return false;
+        out.append(*stored);
         return true;
     }
     // False, with no change, when `key` is present; else appends an entry.
@@ -49,9 +55,8 @@ public:
 
 private:
     struct Entry {
-        Key key;
-        std::size_t at;         // where the name starts in names_
-        std::string_view name;  // the name, in names_
+        std::size_t at;      // where the name starts in names_
+        std::size_t length;
     };
     std::vector<Entry> entries_;
     // All names one after the other, in one allocation.

@@ -53,7 +53,7 @@ TEST(EscapeLiteral, AppendTellsWhetherAnOperatorCharacterWasWritten) {
         std::string out = "<";
         EXPECT_EQ(appendEscaped(out, c.raw), c.holdsOperator) << c.raw;
         EXPECT_EQ(out, "<" + c.expected);
-        TextBuffer buffer;
+        ShortText buffer;
         buffer.append("<");
         EXPECT_EQ(appendEscaped(buffer, c.raw), c.holdsOperator) << c.raw;
         EXPECT_EQ(buffer.view(), "<" + c.expected);

@@ -53,6 +53,12 @@ public:
     bool compound() const { return compound_; }
     bool isMarker() const { return marker_; }
     void setCompound(bool compound) { compound_ = compound; }
+    // Makes this the result of an operator: compound, and no longer the
+    // argument marker even when it was built on the marker's text.
+    void setOperatorResult() {
+        compound_ = true;
+        marker_ = false;
+    }
 
     // Makes this the empty text, without flags, keeping its storage.
     void reset() {

@@ -38,7 +38,7 @@ void binary(Opcode opcode, ExprStack& stack) {
         left.append(right.compound() ? " ( " : " ");
         right.appendTo(left.storage());
         if (right.compound()) left.append(" )");
-        left.setCompound(true);
+        left.setOperatorResult();
         stack.drop(1);
     } else {
         right.wrapIfCompound();
@@ -47,7 +47,7 @@ void binary(Opcode opcode, ExprStack& stack) {
         right.prepend(left.compound() ? " ) " : " ");
         right.prepend(left.view());
         if (left.compound()) right.prepend("( ");
-        right.setCompound(true);
+        right.setOperatorResult();
         stack.fold(1);
     }
 }
@@ -64,7 +64,7 @@ void unary(Opcode opcode, ExprStack& stack) {
         operand.prepend(" ");
         operand.prepend(opText);
     }
-    operand.setCompound(true);
+    operand.setOperatorResult();
 }
 
 // 21 takes its target from the top, 56 from below the value; both are
@@ -84,7 +84,7 @@ void assignment(Opcode opcode, ExprStack& stack) {
         value.prepend(" = ");
         value.prepend(target.view());
     }
-    result->setCompound(true);
+    result->setOperatorResult();
     if (result == &top) {
         stack.fold(1);
     } else {

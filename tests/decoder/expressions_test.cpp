@@ -117,6 +117,15 @@ TEST(Expressions, StatementTexts) {
          },
          "   + 1;\n"
          "  1 = ;\n"},
+        {"an operator's result built on the marker is an argument, not a marker",
+         [](CodeBuilder& b) {
+             b.op(op::ArgsStart).op(8).op(op::CallBuiltin).u16(kPrints).op(op::ExprStatement);
+             b.op(op::ArgsStart).op(op::Not).op(op::CallBuiltin).u16(kPrints).op(op::ExprStatement);
+             lit(b, 1).op(op::ArgsStart).op(op::Assign).op(op::CallBuiltin).u16(kPrints).op(op::ExprStatement);
+         },
+         "  prints(  + ( *FUNCSTART* ) );\n"
+         "  prints( ! ( *FUNCSTART* ) );\n"
+         "  prints( *FUNCSTART* = 1 );\n"},
     };
     for (const Case& c : cases) {
         CodeBuilder b;

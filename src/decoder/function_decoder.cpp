@@ -134,7 +134,7 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
                 if (target < state_.instrStart) {
                     loopBody = true;  // back to a while condition
                 } else {
-                    state_.pendingBraces.add(target) += 1;  // over an else part
+                    addPendingBrace(target);  // over an else part
                     state_.elsePending = true;
                     loopBody = false;
                 }
@@ -177,14 +177,12 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
         // line of the instruction that begins here.
         const std::uint16_t here = reader.codePos();
         state_.instrStart = here;
-        if (!state_.pendingBraces.isEmpty()) {
+        if (state_.due.test(here)) {
             if (int* braces = state_.pendingBraces.lookup(here)) closeBraces(here, *braces);
-        }
-        if (!state_.labels.isEmpty()) {
             if (const std::string* label = state_.labels.lookup(here)) placeLabel(here, *label);
         }
         if (depth == 0) state_.statementBegin = state_.text.size();
-        state_.lineAt.storeIfAbsent(here, state_.outLine);
+        state_.lineAt.note(here, state_.outLine);
         if (!(reader.codePos() < endOffset)) break;
         next = reader.readOpcode();
     }
@@ -257,6 +255,7 @@ int FunctionDecoder::jump(int depth) {
             std::string name = numberedName("Label", state_.labelCounter);
             if (backward) recordInsertion(target, name + ":\n");
             state_.labels.store(target, std::move(name));
+            state_.due.set(target);
             label = state_.labels.lookup(target);
         }
         state_.indent.appendTo(blockText);
@@ -271,8 +270,8 @@ int FunctionDecoder::doWhileTest(int depth, ExprStack& stack) {
     OpcodeReader& reader = context_->reader;
     TextBuffer& blockText = state_.text;
     const std::uint16_t target = reader.readU16();
-    const int* firstLine = state_.lineAt.lookup(target);
-    if (stack.isEmpty() || firstLine == nullptr) return fail(depth, false);
+    const std::optional<int> firstLine = state_.lineAt.lookup(target);
+    if (stack.isEmpty() || !firstLine) return fail(depth, false);
 
     std::string doText = "\n";
     doText += state_.indent.text();
@@ -309,7 +308,7 @@ int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprSt
     }
 
     const bool nonEmpty = reader.codePos() < target;
-    if (nonEmpty) state_.pendingBraces.add(target) += 1;
+    if (nonEmpty) addPendingBrace(target);
     if (stack.isEmpty()) return fail(depth, false);
 
     // The head of the statement; its keyword is known when the block ends,
@@ -335,7 +334,7 @@ int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprSt
             endLine(":\n");
             state_.labels.remove(blockStart);
         }
-        state_.lineAt.store(blockStart, state_.outLine);
+        state_.lineAt.replace(blockStart, state_.outLine);
         indentIn();
         const std::optional<Opcode> first = reader.readOpcode();
         if (isLoop) {

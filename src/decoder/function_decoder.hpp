@@ -72,6 +72,11 @@ private:
         state_.lineEnds.push_back(state_.text.size());
         state_.outLine += 1;
     }
+    // One more closing brace to write at `target`.
+    void addPendingBrace(std::uint16_t target) {
+        state_.pendingBraces.add(target) += 1;
+        state_.due.set(target);
+    }
     void indentIn() { state_.indent.in(); }
     void indentOut() { state_.indent.out(); }
 

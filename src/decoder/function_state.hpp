@@ -21,6 +21,8 @@
 #include "decoder/expr_stack.hpp"
 #include "decoder/indent_mark.hpp"
 #include "names/symbol_table.hpp"
+#include "support/offset_bits.hpp"
+#include "support/offset_log.hpp"
 #include "support/offset_map.hpp"
 #include "support/offset_table.hpp"
 #include "support/text_buffer.hpp"
@@ -58,8 +60,10 @@ struct FunctionState {
     // Tables met at every instruction, at offsets in any order: constant
     // time each.
     OffsetMap<int> pendingBraces;    // closing braces to write at an offset
-    OffsetMap<int> lineAt;           // first body line of the instruction at an offset
+    OffsetLog lineAt;                // first body line of the instruction at an offset
     OffsetMap<std::string> labels;   // label names by jump target
+    // The offsets that pendingBraces or labels have had an entry for.
+    OffsetBits due;
     // Only the loops whose bodies are being decoded: a few entries.
     OffsetTable<int> loopStarts;     // while loops being decoded: condition offsets
     OffsetTable<int> loopEnds;       // ... and the offsets just past them
@@ -101,10 +105,11 @@ struct FunctionState {
         paramNames.clear();
         paramTypes.clear();
         pendingBraces.empty();
-        lineAt.empty();
+        lineAt.clear();
         loopStarts.empty();
         loopEnds.empty();
         labels.empty();
+        due.clear();
         insertions.clear();
         doRanges.clear();
         text.clear();
@@ -114,7 +119,7 @@ struct FunctionState {
         keywordSlots.clear();
         exprStore.top = 0;
         functionEnded = false;
-        lineAt.store(startOffset, 0);
+        lineAt.replace(startOffset, 0);
     }
 };
 

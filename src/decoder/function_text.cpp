@@ -148,7 +148,7 @@ void FunctionDecoder::writeFunctionText() {
     std::vector<std::pair<int, std::size_t>> placed;
     placed.reserve(s.insertions.size());
     for (std::size_t k = 0; k < s.insertions.size(); ++k) {
-        if (const int* line = s.lineAt.lookup(s.insertions[k].first)) {
+        if (const std::optional<int> line = s.lineAt.lookup(s.insertions[k].first)) {
             if (*line >= 0) placed.emplace_back(*line, k);
         }
     }

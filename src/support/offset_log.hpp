@@ -5,10 +5,13 @@
 // one up only for the few jumps that go back to it. The notes are kept in
 // the order they are made, each written once at the end of a vector. The
 // decoder reads the code forwards, so the offsets come in ascending order
-// (equal ones next to each other), and a lookup is a binary search. Offsets
-// come round again only where 16-bit offsets wrap in a code area above
-// 64 KB; once they fall, lookups go through an OffsetMap built from the
-// notes instead, kept up with them as they grow.
+// (equal ones next to each other), and a lookup is a binary search.
+//
+// Offsets come round again where 16-bit offsets wrap in a code area above
+// 64 KB, and a long function would make a long log. Once the offsets fall,
+// or the log holds kLogLimit notes, the notes move into an OffsetMap and
+// later ones go straight there: the map has one slot per offset, so a log
+// never grows with the length of the function beyond that.
 //
 // Of the notes for one offset, the last one made by replace() holds; with
 // none, the first one made by note().
@@ -27,6 +30,7 @@ namespace kovrin {
 class OffsetLog {
 public:
     using Offset = std::uint16_t;
+    static constexpr std::size_t kLogLimit = 16384;
 
     // `value` for `k`, unless `k` has a value already.
     void note(Offset k, int value) { push(k, value, false); }
@@ -34,7 +38,10 @@ public:
     void replace(Offset k, int value) { push(k, value, true); }
 
     std::optional<int> lookup(Offset k) const {
-        if (!ascending_) return lookupIndexed(k);
+        if (mapped_) {
+            const int* value = map_.lookup(k);
+            return value != nullptr ? std::optional<int>(*value) : std::nullopt;
+        }
         auto it = std::lower_bound(entries_.begin(), entries_.end(), k,
                                    [](const Entry& e, Offset key) { return e.offset < key; });
         if (it == entries_.end() || it->offset != k) return std::nullopt;
@@ -48,10 +55,9 @@ public:
 
     void clear() {
         entries_.clear();
-        ascending_ = true;
         last_ = 0;
-        index_.empty();
-        indexed_ = 0;
+        mapped_ = false;
+        map_.empty();
     }
 
 private:
@@ -62,31 +68,33 @@ private:
     };
 
     void push(Offset k, int value, bool replaces) {
-        if (k < last_) ascending_ = false;
+        if (!mapped_ && (k < last_ || entries_.size() == kLogLimit)) moveToMap();
+        if (mapped_) {
+            store(k, value, replaces);
+            return;
+        }
         last_ = k;
         entries_.push_back(Entry{k, replaces, value});
     }
 
-    std::optional<int> lookupIndexed(Offset k) const {
-        for (; indexed_ < entries_.size(); ++indexed_) {
-            const Entry& e = entries_[indexed_];
-            if (e.replaces) {
-                index_.store(e.offset, e.value);
-            } else {
-                index_.storeIfAbsent(e.offset, e.value);
-            }
+    void store(Offset k, int value, bool replaces) {
+        if (replaces) {
+            map_.store(k, value);
+        } else {
+            map_.storeIfAbsent(k, value);
         }
-        const int* value = index_.lookup(k);
-        return value != nullptr ? std::optional<int>(*value) : std::nullopt;
+    }
+
+    void moveToMap() {
+        for (const Entry& e : entries_) store(e.offset, e.value, e.replaces);
+        entries_.clear();
+        mapped_ = true;
     }
 
     std::vector<Entry> entries_;
-    bool ascending_ = true;
     Offset last_ = 0;
-    // For notes whose offsets fell somewhere: the notes up to indexed_ as
-    // a map.
-    mutable OffsetMap<int> index_;
-    mutable std::size_t indexed_ = 0;
+    bool mapped_ = false;  // the notes are in map_, not in entries_
+    OffsetMap<int> map_;
 };
 
 }  // namespace kovrin

@@ -1,8 +1,8 @@
 // OffsetLog against an ordered map as the model, where note() keeps a value
 // already there and replace() overwrites it: runs of rising offsets with
-// repeats (the decoder's order), and runs whose offsets fall back now and
-// then (16-bit offsets wrapping), with lookups of offsets noted and not
-// noted between the notes.
+// repeats (the decoder's order), runs whose offsets fall back now and then
+// (16-bit offsets wrapping), and a run longer than a log keeps, with lookups
+// of offsets noted and not noted.
 #include "support/offset_log.hpp"
 
 #include <gtest/gtest.h>
@@ -52,6 +52,29 @@ TEST(OffsetLog, BehavesAsAMapOfFirstNotesAndLastReplacements) {
     for (unsigned seed = 1; seed <= 4; ++seed) {
         checkAgainstModel(seed, false);
         checkAgainstModel(seed, true);
+    }
+}
+
+TEST(OffsetLog, AFullLogMovesIntoItsMapAndKeepsEveryNote) {
+    OffsetLog log;
+    std::map<std::uint16_t, int> model;
+    // Three notes per offset, the middle one a replacement now and then,
+    // well past the notes a log keeps.
+    const int count = static_cast<int>(OffsetLog::kLogLimit);
+    for (int i = 0; i < count; ++i) {
+        const auto k = static_cast<std::uint16_t>(i);
+        log.note(k, 3 * i);
+        model.emplace(k, 3 * i);
+        if (i % 5 == 0) {
+            log.replace(k, 3 * i + 1);
+            model[k] = 3 * i + 1;
+        }
+        log.note(k, 3 * i + 2);
+    }
+    for (unsigned k = 0; k <= 0xFFFF; ++k) {
+        const auto it = model.find(static_cast<std::uint16_t>(k));
+        const std::optional<int> expected = it == model.end() ? std::nullopt : std::optional<int>(it->second);
+        ASSERT_EQ(log.lookup(static_cast<std::uint16_t>(k)), expected) << k;
     }
 }
 

@@ -57,12 +57,13 @@ struct FunctionState {
     std::vector<std::string> paramNames;
     std::vector<std::string> paramTypes;  // "int", "str", or "" while untyped
 
-    // Tables met at every instruction, at offsets in any order: constant
-    // time each.
+    // Tables met at every instruction, at offsets in any order. A line is
+    // noted for every instruction and looked up seldom; braces and labels
+    // are looked up at an offset only when its bit in `due` is set (every
+    // offset that either has had an entry for).
     OffsetMap<int> pendingBraces;    // closing braces to write at an offset
     OffsetLog lineAt;                // first body line of the instruction at an offset
     OffsetMap<std::string> labels;   // label names by jump target
-    // The offsets that pendingBraces or labels have had an entry for.
     OffsetBits due;
     // Only the loops whose bodies are being decoded: a few entries.
     OffsetTable<int> loopStarts;     // while loops being decoded: condition offsets

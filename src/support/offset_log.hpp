@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <vector>
 
 #include "support/offset_map.hpp"
 
@@ -42,11 +42,12 @@ public:
             const int* value = map_.lookup(k);
             return value != nullptr ? std::optional<int>(*value) : std::nullopt;
         }
-        auto it = std::lower_bound(entries_.begin(), entries_.end(), k,
-                                   [](const Entry& e, Offset key) { return e.offset < key; });
-        if (it == entries_.end() || it->offset != k) return std::nullopt;
+        const Entry* end = entries_.get() + size_;
+        const Entry* it = std::lower_bound(static_cast<const Entry*>(entries_.get()), end, k,
+                                           [](const Entry& e, Offset key) { return e.offset < key; });
+        if (it == end || it->offset != k) return std::nullopt;
         int value = it->value;
-        for (++it; it != entries_.end() && it->offset == k; ++it) {
+        for (++it; it != end && it->offset == k; ++it) {
             if (it->replaces) value = it->value;
         }
         return value;
@@ -54,7 +55,7 @@ public:
     bool has(Offset k) const { return lookup(k).has_value(); }
 
     void clear() {
-        entries_.clear();
+        size_ = 0;
         last_ = 0;
         mapped_ = false;
         map_.empty();
@@ -66,15 +67,24 @@ private:
         bool replaces;
         int value;
     };
+    // Above every offset: once the notes are in the map, every note falls.
+    static constexpr std::uint32_t kAboveOffsets = 0x10000;
 
+    // One test for the common case: a rising offset with room in the log.
     void push(Offset k, int value, bool replaces) {
-        if (!mapped_ && (k < last_ || entries_.size() == kLogLimit)) moveToMap();
-        if (mapped_) {
-            store(k, value, replaces);
-            return;
-        }
+        if (k < last_ || size_ == kLogLimit) return pushToMap(k, value, replaces);
+        entries_[size_++] = Entry{k, replaces, value};
         last_ = k;
-        entries_.push_back(Entry{k, replaces, value});
+    }
+
+    void pushToMap(Offset k, int value, bool replaces) {
+        if (!mapped_) {
+            for (std::size_t i = 0; i < size_; ++i) store(entries_[i].offset, entries_[i].value, entries_[i].replaces);
+            size_ = 0;
+            last_ = kAboveOffsets;
+            mapped_ = true;
+        }
+        store(k, value, replaces);
     }
 
     void store(Offset k, int value, bool replaces) {
@@ -85,15 +95,12 @@ private:
         }
     }
 
-    void moveToMap() {
-        for (const Entry& e : entries_) store(e.offset, e.value, e.replaces);
-        entries_.clear();
-        mapped_ = true;
-    }
-
-    std::vector<Entry> entries_;
-    Offset last_ = 0;
-    bool mapped_ = false;  // the notes are in map_, not in entries_
+    // The log's storage is set aside once, whole, and never initialised:
+    // only the notes made are ever read.
+    std::unique_ptr<Entry[]> entries_ = std::make_unique_for_overwrite<Entry[]>(kLogLimit);
+    std::size_t size_ = 0;
+    std::uint32_t last_ = 0;  // the offset noted last
+    bool mapped_ = false;     // the notes are in map_, not in entries_
     OffsetMap<int> map_;
 };
 

@@ -40,7 +40,10 @@ void ExprText::wrapIfCompound() {
     append(" )");
 }
 
-void ExprStack::grow() { store_.slots.emplace_back(); }
+void ExprStack::grow() {
+    store_.slots.emplace_back();
+    store_.made = store_.slots.size();
+}
 
 void ExprStack::fold(std::size_t n) {
     if (n == 0) return;

@@ -109,6 +109,7 @@ private:
 // on hold no text of any stack; they keep their storage for reuse.
 struct ExprStore {
     std::vector<ExprText> slots;
+    std::size_t made = 0;  // slots.size(), kept so that a push needs no division
     std::size_t top = 0;
 };
 
@@ -124,7 +125,7 @@ public:
     // A new empty text on top. Texts taken from fromTop() before are no
     // longer valid after a push.
     ExprText& push() {
-        if (store_.top == store_.slots.size()) grow();
+        if (store_.top == store_.made) grow();
         ExprText& text = store_.slots[store_.top++];
         text.reset();
         return text;

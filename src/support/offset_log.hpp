@@ -3,7 +3,7 @@
 //
 // The body decoder notes the line of every instruction it decodes but looks
 // one up only for the few jumps that go back to it. The notes are kept in
-// the order they are made, each written once at the end of a vector. The
+// the order they are made, each written once at the end of the log. The
 // decoder reads the code forwards, so the offsets come in ascending order
 // (equal ones next to each other), and a lookup is a binary search.
 //
@@ -38,7 +38,7 @@ public:
     void replace(Offset k, int value) { push(k, value, true); }
 
     std::optional<int> lookup(Offset k) const {
-        if (mapped_) {
+        if (mapped()) {
             const int* value = map_.lookup(k);
             return value != nullptr ? std::optional<int>(*value) : std::nullopt;
         }
@@ -57,7 +57,6 @@ public:
     void clear() {
         size_ = 0;
         last_ = 0;
-        mapped_ = false;
         map_.empty();
     }
 
@@ -67,10 +66,14 @@ private:
         bool replaces;
         int value;
     };
-    // Above every offset: once the notes are in the map, every note falls.
+    // Above every offset: once the notes are in the map, last_ holds this,
+    // so that every note falls.
     static constexpr std::uint32_t kAboveOffsets = 0x10000;
 
-    // One test for the common case: a rising offset with room in the log.
+    bool mapped() const { return last_ == kAboveOffsets; }
+
+    // The common case, a rising offset with room in the log, is written in
+    // place.
     void push(Offset k, int value, bool replaces) {
         if (k < last_ || size_ == kLogLimit) return pushToMap(k, value, replaces);
         entries_[size_++] = Entry{k, replaces, value};
@@ -78,11 +81,10 @@ private:
     }
 
     void pushToMap(Offset k, int value, bool replaces) {
-        if (!mapped_) {
+        if (!mapped()) {
             for (std::size_t i = 0; i < size_; ++i) store(entries_[i].offset, entries_[i].value, entries_[i].replaces);
             size_ = 0;
             last_ = kAboveOffsets;
-            mapped_ = true;
         }
         store(k, value, replaces);
     }
@@ -99,8 +101,7 @@ private:
     // only the notes made are ever read.
     std::unique_ptr<Entry[]> entries_ = std::make_unique_for_overwrite<Entry[]>(kLogLimit);
     std::size_t size_ = 0;
-    std::uint32_t last_ = 0;  // the offset noted last
-    bool mapped_ = false;     // the notes are in map_, not in entries_
+    std::uint32_t last_ = 0;  // the offset noted last, or kAboveOffsets
     OffsetMap<int> map_;
 };
 

@@ -13,11 +13,18 @@
 // later ones go straight there: the map has one slot per offset, so a log
 // never grows with the length of the function beyond that.
 //
+// The log's storage starts small and doubles as a function needs it, and
+// is kept for the next function. A decoder is made for every script, and
+// setting aside the whole log up front cost more than it saved: a block
+// that large, taken and given back for each script, had the allocator hand
+// its pages back to the system and fault them in again every time.
+//
 // Of the notes for one offset, the last one made by replace() holds; with
 // none, the first one made by note().
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -75,9 +82,21 @@ private:
     // The common case, a rising offset with room in the log, is written in
     // place.
     void push(Offset k, int value, bool replaces) {
-        if (k < last_ || size_ == kLogLimit) return pushToMap(k, value, replaces);
+        if (k < last_ || size_ == capacity_) return pushSlow(k, value, replaces);
         entries_[size_++] = Entry{k, replaces, value};
         last_ = k;
+    }
+
+    // A falling offset, or a full log: the log grows while it may, and
+    // the notes move into the map after that.
+    void pushSlow(Offset k, int value, bool replaces) {
+        if (k < last_ || capacity_ == kLogLimit) return pushToMap(k, value, replaces);
+        const std::size_t capacity = capacity_ == 0 ? kFirstCapacity : 2 * capacity_;
+        auto grown = std::make_unique_for_overwrite<Entry[]>(capacity);
+        std::copy(entries_.get(), entries_.get() + size_, grown.get());
+        entries_ = std::move(grown);
+        capacity_ = capacity;
+        push(k, value, replaces);
     }
 
     void pushToMap(Offset k, int value, bool replaces) {
@@ -97,9 +116,13 @@ private:
         }
     }
 
-    // The log's storage is set aside once, whole, and never initialised:
-    // only the notes made are ever read.
-    std::unique_ptr<Entry[]> entries_ = std::make_unique_for_overwrite<Entry[]>(kLogLimit);
+    static constexpr std::size_t kFirstCapacity = 256;
+    static_assert(kLogLimit % kFirstCapacity == 0 && std::has_single_bit(kLogLimit / kFirstCapacity),
+                  "the log doubles up to its limit");
+
+    // Never initialised: only the notes made are ever read.
+    std::unique_ptr<Entry[]> entries_;
+    std::size_t capacity_ = 0;
     std::size_t size_ = 0;
     std::uint32_t last_ = 0;  // the offset noted last, or kAboveOffsets
     OffsetMap<int> map_;

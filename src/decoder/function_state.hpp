@@ -36,13 +36,10 @@ struct KeywordSlot {
     int level;
     bool isWhile;
 
+    std::string_view word() const { return isWhile ? "while" : "if"; }
     void appendTo(TextBuffer& line) const {
         Indent(level).appendTo(line);
-        if (isWhile) {
-            line.append("while");
-        } else {
-            line.append("if");
-        }
+        line.append(word());
     }
 };
 

@@ -38,11 +38,14 @@ public:
         out_.write(text.data(), static_cast<std::streamsize>(text.size()));
     }
 
+    // The indentation of `levels` levels, as spaces.
+    void indent(int levels) { appendLevelSpaces(text_, levels); }
+
     bool blankWritten() const { return blankWritten_; }
     void setBlankWritten(bool blank) { blankWritten_ = blank; }
 
     void line(std::string_view text, int levels) {
-        if (text.size() > 1) appendLevels(levels);
+        if (text.size() > 1) indent(levels);
         if (text.size() == 1) {
             if (!blankWritten_) text_.append(text);
             blankWritten_ = true;
@@ -61,7 +64,7 @@ public:
             const std::string_view part = text.substr(0, feed);
             text = feed == std::string_view::npos ? std::string_view() : text.substr(feed + 1);
             if (!part.empty()) {
-                if (part.back() != ':') appendLevels(levels);
+                if (part.back() != ':') indent(levels);
                 appendText(part);
                 text_.push_back('\n');
                 blankWritten_ = false;
@@ -76,13 +79,9 @@ public:
 private:
     static constexpr std::size_t kPiece = 1 << 16;
 
-    void appendLevels(int levels) {
-        if (levels > 0) text_.append(2 * static_cast<std::size_t>(levels), ' ');
-    }
-
     // A buffered text with its indentation mark spelt out.
     void appendText(std::string_view text) {
-        appendLevels(takeIndentMark(text));
+        indent(takeIndentMark(text));
         text_.append(text);
     }
 
@@ -161,8 +160,8 @@ void FunctionDecoder::writeFunctionText() {
               [](const auto& a, const auto& b) { return a.position < b.position; });
     TextBuffer& spliced = s.splicedLine;
 
-    // Lines that need nothing done to them (outside do/while bodies, no
-    // insertion in front, no keyword, no mark, not a blank line that folds
+    // Lines that need nothing done to them but indentation or a keyword in
+    // front (no insertion in front, no mark, not a blank line that folds
     // away) are gathered into runs of the body and copied whole. The lines
     // and positions where something is to be done are looked up once each.
     constexpr int kNoLine = std::numeric_limits<int>::max();
@@ -204,11 +203,34 @@ void FunctionDecoder::writeFunctionText() {
             static_cast<std::size_t>(i) < lineEnds.size() ? lineEnds[static_cast<std::size_t>(i)] : body.size();
         const std::size_t len = end - pos;
         const bool blank = len == 1;
-        if (i < eventLine && end <= keywordAt && levels == 0 &&
-            (blank ? !writer.blankWritten() : body[pos] != kIndentMark)) {
-            writer.setBlankWritten(blank);
-            pos = end;
-            continue;
+        if (i < eventLine && body[pos] != kIndentMark) {
+            // A line with nothing inserted in front and no mark stays in
+            // the run: within a do/while body its indentation is written
+            // in front of it, and a keyword at its start is written in
+            // front of it too. A blank line that folds away ends the run.
+            if (end <= keywordAt) {
+                if (!blank || !writer.blankWritten()) {
+                    if (!blank && levels > 0) {
+                        writer.raw(body.substr(runStart, pos - runStart));
+                        writer.indent(levels);
+                        runStart = pos;
+                    }
+                    writer.setBlankWritten(blank);
+                    pos = end;
+                    continue;
+                }
+            } else if (!blank && keywordAt == pos &&
+                       (slot + 1 == slots.size() || slots[slot + 1].position >= end)) {
+                writer.raw(body.substr(runStart, pos - runStart));
+                writer.indent(levels + slots[slot].level);
+                writer.raw(slots[slot].word());
+                runStart = pos;
+                ++slot;
+                findEvents();
+                writer.setBlankWritten(false);
+                pos = end;
+                continue;
+            }
         }
         levelsAt(i);
         std::string_view line = body.substr(pos, len);

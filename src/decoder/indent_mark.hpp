@@ -42,6 +42,25 @@ inline std::string indentMark(int level) {
     return mark;
 }
 
+// Spaces for kLiteralLevels levels, and as many again behind them, so that
+// indentation up to that depth is copied in whole steps
+// (TextBuffer::appendPadded).
+inline constexpr std::string_view kLevelSpaces =
+    "                                                                ";
+static_assert(kLevelSpaces.size() == 4 * kLiteralLevels);
+static_assert(kLevelSpaces.size() >= TextBuffer::paddedSize(2 * kLiteralLevels));
+
+// Appends the spaces of `level` levels to `out`; nothing for 0 or less.
+inline void appendLevelSpaces(TextBuffer& out, int level) {
+    if (level <= 0) return;
+    const auto count = 2 * static_cast<std::size_t>(level);
+    if (level <= kLiteralLevels) {
+        out.appendPadded(kLevelSpaces.data(), count);
+    } else {
+        out.append(count, ' ');
+    }
+}
+
 // The indentation of the statements being decoded. Its text is a view of
 // static spaces up to kLiteralLevels and of its own mark above, made when the
 // level changes, so that indenting a line is one copy.
@@ -50,13 +69,13 @@ public:
     explicit Indent(int level = 0) { set(level); }
     int level() const { return level_; }
     std::string_view text() const {
-        return level_ <= kLiteralLevels ? kSpaces.substr(0, 2 * static_cast<std::size_t>(level_))
+        return level_ <= kLiteralLevels ? kLevelSpaces.substr(0, 2 * static_cast<std::size_t>(level_))
                                         : std::string_view(mark_, kIndentMarkSize);
     }
     // Appends the indentation to `out`.
     void appendTo(TextBuffer& out) const {
         if (level_ <= kLiteralLevels) {
-            out.appendPadded(kSpaces.data(), 2 * static_cast<std::size_t>(level_));
+            out.appendPadded(kLevelSpaces.data(), 2 * static_cast<std::size_t>(level_));
         } else {
             out.append(mark_, kIndentMarkSize);
         }
@@ -67,13 +86,6 @@ public:
     }
 
 private:
-    // Spaces for kLiteralLevels levels, and as many again behind them so
-    // that the indentation can be copied in whole steps (appendPadded).
-    static constexpr std::string_view kSpaces =
-        "                                                                ";
-    static_assert(kSpaces.size() == 4 * kLiteralLevels);
-    static_assert(kSpaces.size() >= TextBuffer::paddedSize(2 * kLiteralLevels));
-
     void set(int level) {
         level_ = level;
         if (level > kLiteralLevels) indentMark(level).copy(mark_, kIndentMarkSize);

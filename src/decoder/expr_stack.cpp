@@ -35,7 +35,7 @@ void ExprText::prependGrowing(std::string_view text) {
 }
 
 void ExprText::wrapIfCompound() {
-    if (!compound_) return;
+    if (!compound()) return;
     prepend("( ");
     append(" )");
 }

@@ -4,7 +4,10 @@
 // mirrors that with texts. A text carries no precedence or type, only a flag
 // telling whether it holds any operator character ("!%&*+-/<>=^|"), which is
 // what decides whether it is wrapped in "( ... )" as an operand. The flag is
-// kept with the text so that the decision never needs a scan.
+// kept with the text, and is known as the text is made, but for string
+// literals: most of them are call arguments or statements and never
+// operands, so their texts are searched only when they are asked about,
+// and so are the calls made of them.
 //
 // Texts grow at both ends: an operator wraps its operands and puts its own
 // text between them, so each combination extends the longer operand in place
@@ -23,6 +26,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -41,6 +45,11 @@ inline constexpr std::string_view kArgsMarker = "*FUNCSTART*";
 // True when `text` holds one of the operator characters.
 bool hasOperatorChar(std::string_view text);
 
+// Whether a text holds an operator character: known, or to be found in the
+// text when it is asked. The order is the one in which a call's flag
+// follows from those of its arguments: the largest of them.
+enum class Compound : std::uint8_t { No, AsText, Yes };
+
 class ExprText {
 public:
     std::string_view view() const {
@@ -50,13 +59,20 @@ public:
     // Appends the text to `out`, another text's storage or a body.
     void appendTo(TextBuffer& out) const { out.append(view()); }
     void appendTo(ShortText& out) const { out.append(view()); }
-    bool compound() const { return compound_; }
+    // Whether the text holds an operator character; found in the text the
+    // first time it is asked, when that is how it is known.
+    bool compound() {
+        if (compound_ == Compound::AsText) compound_ = hasOperatorChar(view()) ? Compound::Yes : Compound::No;
+        return compound_ == Compound::Yes;
+    }
+    Compound compoundState() const { return compound_; }
     bool isMarker() const { return marker_; }
-    void setCompound(bool compound) { compound_ = compound; }
+    void setCompound(bool compound) { compound_ = compound ? Compound::Yes : Compound::No; }
+    void setCompound(Compound compound) { compound_ = compound; }
     // Makes this the result of an operator: compound, and no longer the
     // argument marker even when it was built on the marker's text.
     void setOperatorResult() {
-        compound_ = true;
+        compound_ = Compound::Yes;
         marker_ = false;
     }
 
@@ -64,7 +80,7 @@ public:
     void reset() {
         buffer_.clear();
         start_ = 0;
-        compound_ = false;
+        compound_ = Compound::No;
         marker_ = false;
     }
     // The text's characters after reset(), to be appended to directly.
@@ -73,7 +89,7 @@ public:
     void makeMarker() {
         buffer_.assign(kArgsMarker);
         start_ = 0;
-        compound_ = true;  // it holds '*'
+        compound_ = Compound::Yes;  // it holds '*'
         marker_ = true;
     }
 
@@ -101,7 +117,7 @@ private:
     // object itself: a call can have hundreds of thousands of arguments.
     ShortText buffer_;       // the text is buffer_[start_ ...]
     std::size_t start_ = 0;  // room in front of the text for prepending
-    bool compound_ = false;
+    Compound compound_ = Compound::No;
     bool marker_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "decoder/expression.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <span>
 #include <string>
@@ -111,12 +112,12 @@ void call(std::string_view name, bool nameCompound, ExprStack& stack) {
     text.reserve(length);
     text.append(name);
     text += '(';
-    bool compound = nameCompound;
+    Compound compound = nameCompound ? Compound::Yes : Compound::No;
     for (std::size_t i = 0; i < count; ++i) {
         const ExprText& arg = stack.fromTop(i + 1);
         text += i == 0 ? " " : ", ";
         arg.appendTo(text);
-        compound = compound || arg.compound();
+        compound = std::max(compound, arg.compoundState());
     }
     if (count > 0) text += ' ';
     text += ')';
@@ -140,14 +141,14 @@ void predefVariable(Opcode opcode, unsigned index, ExprStack& stack) {
     stack.pushPlain(predefVariableName(opcode, index, spare));
 }
 
+// Whether a literal holds an operator character is left to its text.
 void stringLiteral(std::span<const std::uint8_t> raw, ExprStack& stack) {
     ExprText& literal = stack.push();
     ShortText& text = literal.storage();
     text += '"';
-    const bool compound =
-        appendEscaped(text, std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+    appendEscaped(text, std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
     text += '"';
-    literal.setCompound(compound);
+    literal.setCompound(Compound::AsText);
 }
 
 void callBuiltin(std::uint16_t code, ExprStack& stack) {

@@ -45,12 +45,10 @@ namespace {
 // written behind a caret; a control character is written as a caret and the
 // character 0x40 above it, except 0x1E, whose caret form "^^" already means a
 // caret and which is written by its decimal code; a zero byte cannot be part
-// of a SALT string and is dropped. `holdsOperator` tells whether the text
-// holds an operator character ("!%&*+-/<>=^|"), as every caret form does.
+// of a SALT string and is dropped.
 struct alignas(8) Escape {
     char text[4];
     std::uint8_t length;
-    bool holdsOperator;
 };
 
 constexpr auto kEscapes = [] {
@@ -59,19 +57,30 @@ constexpr auto kEscapes = [] {
         Escape& e = table[static_cast<std::size_t>(b)];
         const char c = static_cast<char>(b);
         if (b == 0) {
-            e = Escape{{0, 0, 0, 0}, 0, false};
+            e = Escape{{0, 0, 0, 0}, 0};
         } else if (b == 0x1E) {
-            e = Escape{{'^', '0', '3', '0'}, 4, true};
+            e = Escape{{'^', '0', '3', '0'}, 4};
         } else if (b < 0x20) {
-            e = Escape{{'^', static_cast<char>(b + 0x40), 0, 0}, 2, true};
+            e = Escape{{'^', static_cast<char>(b + 0x40), 0, 0}, 2};
         } else if (c == '"' || c == '^') {
-            e = Escape{{'^', c, 0, 0}, 2, true};
+            e = Escape{{'^', c, 0, 0}, 2};
         } else {
-            e = Escape{{c, 0, 0, 0}, 1, std::string_view("!%&*+-/<>=|").find(c) != std::string_view::npos};
+            e = Escape{{c, 0, 0, 0}, 1};
         }
     }
     return table;
 }();
+
+// Whether any of the eight bytes of `group` is one that is not written as it
+// stands: below 0x20 (the zero byte among them), a double quote or a caret.
+// Each test is exact for "any byte": a borrow runs on only from a byte that
+// matched.
+constexpr bool needsEscape(std::uint64_t group) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const auto anyBelow = [](std::uint64_t v, std::uint64_t n) { return (v - kOnes * n) & ~v & kHighs; };
+    return (anyBelow(group, 0x20) | anyBelow(group ^ (kOnes * '"'), 1) | anyBelow(group ^ (kOnes * '^'), 1)) != 0;
+}
 
 // Room for `n` more characters at the end of `out`, and the text's end set
 // afterwards, for the two kinds of text the escapes are written to.
@@ -85,29 +94,39 @@ void truncateTo(std::string& out, std::size_t size) { out.resize(size); }
 void truncateTo(ShortText& out, std::size_t size) { out.truncate(size); }
 
 template <typename Out>
-bool appendEscapedTo(Out& out, std::string_view raw) {
-    // Each byte writes the four bytes of its entry and keeps its length:
-    // no branch depends on the bytes.
+void appendEscapedTo(Out& out, std::string_view raw) {
+    // Eight bytes that need no escape are copied as they stand; otherwise
+    // each byte writes the four bytes of its entry and keeps its length,
+    // with no branch on the bytes.
     const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
     const std::size_t n = raw.size();
     const std::size_t size = out.size();
     char* at = extendBy(out, 4 * n);
     std::size_t written = 0;
-    bool holdsOperator = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Escape& e = kEscapes[bytes[i]];
+    const auto escapeOne = [&](unsigned char b) {
+        const Escape& e = kEscapes[b];
         std::memcpy(at + written, e.text, 4);
         written += e.length;
-        holdsOperator |= e.holdsOperator;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t group;
+        std::memcpy(&group, bytes + i, 8);
+        if (!needsEscape(group)) {
+            std::memcpy(at + written, &group, 8);
+            written += 8;
+            continue;
+        }
+        for (std::size_t j = i; j < i + 8; ++j) escapeOne(bytes[j]);
     }
+    for (; i < n; ++i) escapeOne(bytes[i]);
     truncateTo(out, size + written);
-    return holdsOperator;
 }
 
 }  // namespace
 
-bool appendEscaped(std::string& out, std::string_view raw) { return appendEscapedTo(out, raw); }
-bool appendEscaped(ShortText& out, std::string_view raw) { return appendEscapedTo(out, raw); }
+void appendEscaped(std::string& out, std::string_view raw) { appendEscapedTo(out, raw); }
+void appendEscaped(ShortText& out, std::string_view raw) { appendEscapedTo(out, raw); }
 
 namespace {
 

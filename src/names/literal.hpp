@@ -26,11 +26,9 @@ inline constexpr int nameWidth = 11;
 // byte (zero bytes of stored strings are dropped when they are read).
 std::string escapeLiteral(std::string_view raw);
 // The escaped form of `raw` appended to `out`; zero bytes in `raw` are
-// dropped, as they are when strings are read. The result tells whether the
-// appended text holds an operator character ("!%&*+-/<>=^|"), as every
-// escape does.
-bool appendEscaped(std::string& out, std::string_view raw);
-bool appendEscaped(ShortText& out, std::string_view raw);
+// dropped, as they are when strings are read.
+void appendEscaped(std::string& out, std::string_view raw);
+void appendEscaped(ShortText& out, std::string_view raw);
 
 // Appends "<indent>str       <name padded to nameWidth>[<size in 4>] = "<value>";\n".
 // `value` is already escaped.

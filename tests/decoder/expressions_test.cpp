@@ -55,6 +55,19 @@ TEST(Expressions, StatementTexts) {
         {"string literal holding an operator character",
          [](CodeBuilder& b) { b.op(op::StringLit).str8("a+b"); lit(b, 1).op(8).op(op::ExprStatement); },
          "  ( \"a+b\" ) + 1;\n"},
+        {"a call of literals as an operand is wrapped only for an operator in one of them",
+         [](CodeBuilder& b) {
+             lit(b, 1).op(op::ArgsStart).op(op::StringLit).str8("ab").op(op::StringLit).str8("c^d");
+             b.op(op::CallBuiltin).u16(kPrints).op(8).op(op::ExprStatement);
+             lit(b, 1).op(op::ArgsStart).op(op::StringLit).str8("ab").op(op::StringLit).str8("cd");
+             b.op(op::CallBuiltin).u16(kPrints).op(8).op(op::ExprStatement);
+             lit(b, 1).op(op::ArgsStart).op(op::StringLit).str8("ab").op(op::ArgsStart);
+             b.op(op::StringLit).str8("x-y").op(op::CallBuiltin).u16(kPrints);
+             b.op(op::CallBuiltin).u16(kPrints).op(op::Not).op(op::ExprStatement);
+         },
+         "  1 + ( prints( \"c^^d\", \"ab\" ) );\n"
+         "  1 + prints( \"cd\", \"ab\" );\n"
+         "  ! ( prints( prints( \"x-y\" ), \"ab\" ) );\n"},
         {"escaped and empty string literals",
          [](CodeBuilder& b) {
              b.op(op::StringLit).str8("H\r\n\"^").op(op::ExprStatement);

@@ -32,31 +32,34 @@ TEST(EscapeLiteral, CaretForms) {
 }
 
 // Literals are looked at eight bytes at a time: escapes on either side of a
-// group's edge, and what the appended text holds.
-TEST(EscapeLiteral, AppendTellsWhetherAnOperatorCharacterWasWritten) {
+// group's edge, a group of plain bytes next to one that needs escapes, and
+// bytes from 0x80 up, which sit right above the ones that do.
+TEST(EscapeLiteral, AppendEscapesAcrossTheEdgesOfGroups) {
     struct Case {
         std::string raw;
         std::string expected;
-        bool holdsOperator;
     };
     const Case cases[] = {
-        {"Hello", "Hello", false},
-        {"abcdefghijklmnop", "abcdefghijklmnop", false},
-        {"a-b", "a-b", true},
-        {"abcdefghijklmno|", "abcdefghijklmno|", true},
-        {"abcdefg\"hij", "abcdefg^\"hij", true},
-        {"abcdefgh\rij", "abcdefgh^Mij", true},
-        {"abcdefghijklmnopq\x1E", "abcdefghijklmnopq^030", true},
-        {std::string("abcdefgh\0", 9), "abcdefgh", false},  // the zero byte is dropped
+        {"Hello", "Hello"},
+        {"abcdefghijklmnop", "abcdefghijklmnop"},
+        {"abcdefghijklmno|", "abcdefghijklmno|"},
+        {"abcdefg\"hij", "abcdefg^\"hij"},
+        {"abcdefgh\rij", "abcdefgh^Mij"},
+        {"abcdefghijklmnopq\x1E", "abcdefghijklmnopq^030"},
+        {"^bcdefgh^", "^^bcdefgh^^"},
+        {"\x80\x9F\xA0\xDE\xE2\xFF\x81\x82\x1F", "\x80\x9F\xA0\xDE\xE2\xFF\x81\x82^_"},
+        {"\x7F !#]_`~\x7F", "\x7F !#]_`~\x7F"},
+        {std::string("abcdefgh\0", 9), "abcdefgh"},  // the zero byte is dropped
+        {std::string("abc\0defghijk", 12), "abcdefghijk"},
     };
     for (const Case& c : cases) {
         std::string out = "<";
-        EXPECT_EQ(appendEscaped(out, c.raw), c.holdsOperator) << c.raw;
-        EXPECT_EQ(out, "<" + c.expected);
+        appendEscaped(out, c.raw);
+        EXPECT_EQ(out, "<" + c.expected) << c.raw;
         ShortText buffer;
         buffer.append("<");
-        EXPECT_EQ(appendEscaped(buffer, c.raw), c.holdsOperator) << c.raw;
-        EXPECT_EQ(buffer.view(), "<" + c.expected);
+        appendEscaped(buffer, c.raw);
+        EXPECT_EQ(buffer.view(), "<" + c.expected) << c.raw;
     }
 }
 

@@ -123,19 +123,24 @@ Opcode OpcodeReader::classifyJump() {
 // into a do/while test? Each position the scan passes through is remembered
 // with the answer, since a scan from there would end the same way.
 bool OpcodeReader::reachesLoopTest(std::size_t at) {
-    if (loopTestMemo_.size() != code_.size()) loopTestMemo_.assign(code_.size(), 0);
+    const std::size_t words = code_.size() / 64 + 1;
+    if (scanned_.size() != words) {
+        scanned_.assign(words, 0);
+        reaches_.assign(words, 0);
+    }
+    const auto bit = [](std::size_t p) { return std::uint64_t{1} << (p % 64); };
     scanTrail_.clear();
-    std::uint8_t answer = 2;
+    bool answer = false;
     std::size_t cur = at;
     while (true) {
-        if (loopTestMemo_[cur] != 0) {
-            answer = loopTestMemo_[cur];
+        if ((scanned_[cur / 64] & bit(cur)) != 0) {
+            answer = (reaches_[cur / 64] & bit(cur)) != 0;
             break;
         }
         scanTrail_.push_back(cur);
         const std::uint8_t v = code_[cur];
         if (v == kDoTestByte) {
-            answer = 1;
+            answer = true;
             break;
         }
         const OpcodeInfo& info = opcodeInfo(v);
@@ -149,8 +154,11 @@ bool OpcodeReader::reachesLoopTest(std::size_t at) {
         if (next >= code_.size()) break;
         cur = next;
     }
-    for (std::size_t p : scanTrail_) loopTestMemo_[p] = answer;
-    return answer == 1;
+    for (const std::size_t p : scanTrail_) {
+        scanned_[p / 64] |= bit(p);
+        if (answer) reaches_[p / 64] |= bit(p);
+    }
+    return answer;
 }
 
 void OpcodeReader::progressStart(std::uint16_t total) {

@@ -117,10 +117,14 @@ private:
     // readOpcode skips the division while the figure cannot grow.
     std::uint32_t progressNext_ = 0;
 
-    // Answers of the continue scan by start position (0 unknown, 1 yes,
-    // 2 no): every position a scan passes through has the scan's answer, so
-    // each byte is scanned at most once however many jumps land on it.
-    std::vector<std::uint8_t> loopTestMemo_;
+    // Answers of the continue scan by start position, a bit each: whether a
+    // scan has passed through the position, and whether it reached a loop
+    // test from there. Every position a scan passes through has the scan's
+    // answer, so each byte is scanned at most once however many jumps land
+    // on it. Bits, not bytes: the tables are cleared for every script, and
+    // clearing one byte per byte of code swept the processor's nearest cache.
+    std::vector<std::uint64_t> scanned_;
+    std::vector<std::uint64_t> reaches_;
     std::vector<std::size_t> scanTrail_;
 };
 

@@ -1,7 +1,8 @@
 #include "reader/script_decoder.hpp"
 
 #include <cstdint>
-#include <vector>
+#include <cstring>
+#include <memory>
 
 #include "decoder/decode_context.hpp"
 #include "decoder/function_decoder.hpp"
@@ -52,16 +53,19 @@ int decodeScript(std::istream& in, std::ostream& out, std::string_view inputName
         return 1;
     }
 
-    // Only a compiled script is read beyond its header.
-    std::vector<std::uint8_t> code;
+    // Only a compiled script is read beyond its header. Its buffer is not
+    // cleared before it is read into: only the bytes read are ever looked at.
+    std::unique_ptr<std::uint8_t[]> code;
+    std::size_t size = 0;
     for (std::size_t chunk = 65536;; chunk *= 2) {
-        const std::size_t have = code.size();
-        code.resize(have + chunk);
-        in.read(reinterpret_cast<char*>(code.data() + have), static_cast<std::streamsize>(chunk));
-        code.resize(have + static_cast<std::size_t>(in.gcount()));
+        auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(size + chunk);
+        if (size != 0) std::memcpy(grown.get(), code.get(), size);
+        code = std::move(grown);
+        in.read(reinterpret_cast<char*>(code.get() + size), static_cast<std::streamsize>(chunk));
+        size += static_cast<std::size_t>(in.gcount());
         if (!in) break;
     }
-    return decodeRecords(header, code, out, console);
+    return decodeRecords(header, std::span<const std::uint8_t>(code.get(), size), out, console);
 }
 
 int decodeRecords(const SlcHeader& header, std::span<const std::uint8_t> code, std::ostream& out,

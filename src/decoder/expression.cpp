@@ -96,7 +96,8 @@ void assignment(Opcode opcode, ExprStack& stack) {
 // The arguments are the texts above the topmost argument marker (all of the
 // stack when it has none), and they stand in the order they come off the
 // stack: the one pushed last is written first. They and the marker give way
-// to the call's text.
+// to the call's text, which is made in the marker's place; without a marker,
+// in a new text that then takes the place of the arguments.
 void call(std::string_view name, bool nameCompound, ExprStack& stack) {
     const std::size_t available = stack.size();
     std::size_t count = 0;
@@ -105,16 +106,17 @@ void call(std::string_view name, bool nameCompound, ExprStack& stack) {
         length += stack.fromTop(count).size() + 2;
         ++count;
     }
-    const std::size_t taken = count < available ? count + 1 : count;
-
-    ExprText& result = stack.push();
+    const bool marked = count < available;
+    ExprText& result = marked ? stack.fromTop(count) : stack.push();
+    const std::size_t firstArg = marked ? 0 : 1;  // where the arguments stand from the top
+    result.reset();
     ShortText& text = result.storage();
     text.reserve(length);
     text.append(name);
     text += '(';
     Compound compound = nameCompound ? Compound::Yes : Compound::No;
     for (std::size_t i = 0; i < count; ++i) {
-        const ExprText& arg = stack.fromTop(i + 1);
+        const ExprText& arg = stack.fromTop(firstArg + i);
         text += i == 0 ? " " : ", ";
         arg.appendTo(text);
         compound = std::max(compound, arg.compoundState());
@@ -122,7 +124,11 @@ void call(std::string_view name, bool nameCompound, ExprStack& stack) {
     if (count > 0) text += ' ';
     text += ')';
     result.setCompound(compound);
-    stack.fold(taken);
+    if (marked) {
+        stack.drop(count);
+    } else {
+        stack.fold(count);
+    }
 }
 
 // A number in decimal; only a negative one holds an operator character.

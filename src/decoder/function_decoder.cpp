@@ -12,40 +12,46 @@ int FunctionDecoder::decodeFunctionBody(const DecodeContext& context, Opcode fir
     context_ = &context;
     const auto start = static_cast<std::uint16_t>(codePos - consumed);
     state_.reset(start);
-    const int result = decodeBlock(firstOp, 0xFFFF, 0, 0, start);
+    const int result = decodeBlock(firstOp, 0xFFFF, 0, 0, start, {});
     context_ = nullptr;
     return result;
 }
 
 // Takes the text of the outermost statement out of the function, with the
-// keywords noted for it.
+// keyword edits noted for it.
 void FunctionDecoder::discardStatement() {
-    auto& slots = state_.keywordSlots;
+    auto& edits = state_.keywordEdits;
     const std::size_t begin = state_.statementBegin;
-    slots.erase(std::remove_if(slots.begin(), slots.end(),
-                               [begin](const auto& slot) { return slot.position >= begin; }),
-                slots.end());
+    edits.erase(std::remove_if(edits.begin(), edits.end(),
+                               [begin](const KeywordEdit& edit) { return edit.position >= begin; }),
+                edits.end());
     state_.text.truncate(begin);
     state_.lineEndsKnown = false;
 }
 
 // Takes out the text of the open statements in front of `keepFrom`, the start
-// of the innermost block's text, with the keywords noted for it; the text
-// from `keepFrom` on moves up to take its place.
+// of the innermost block's text, with the keyword edits noted for it; the
+// text from `keepFrom` on moves up to take its place.
 void FunctionDecoder::dropOpenText(std::size_t keepFrom) {
     const std::size_t begin = state_.statementBegin;
     const std::size_t dropped = keepFrom - begin;
-    auto& slots = state_.keywordSlots;
-    slots.erase(std::remove_if(slots.begin(), slots.end(),
-                               [begin, keepFrom](const auto& slot) {
-                                   return slot.position >= begin && slot.position < keepFrom;
+    auto& edits = state_.keywordEdits;
+    edits.erase(std::remove_if(edits.begin(), edits.end(),
+                               [begin, keepFrom](const KeywordEdit& edit) {
+                                   return edit.position >= begin && edit.position < keepFrom;
                                }),
-                slots.end());
-    for (auto& slot : slots) {
-        if (slot.position >= keepFrom) slot.position -= dropped;
+                edits.end());
+    for (KeywordEdit& edit : edits) {
+        if (edit.position >= keepFrom) edit.position -= dropped;
     }
     state_.text.erase(begin, dropped);
     state_.lineEndsKnown = false;
+}
+
+// The head of a block that starts at `headBegin` (indentation of `level`,
+// then `word`) loses its keyword: the block never ended.
+void FunctionDecoder::dropKeyword(std::size_t headBegin, int level, std::string_view word) {
+    state_.keywordEdits.push_back(KeywordEdit{headBegin, Indent(level).text().size() + word.size(), {}});
 }
 
 void FunctionDecoder::recordInsertion(std::uint16_t offset, std::string text) {
@@ -66,10 +72,12 @@ int FunctionDecoder::fail(int depth, bool keepText) {
 }
 
 // The text of a block is the function's text from `blockBegin` on: a nested
-// block writes behind the head of the statement that opened it, and when it
-// ends, "if" or "while" is noted for the place in front of that head.
+// block writes behind the head of the statement that opened it, which holds
+// `headWord` as its keyword; when the block ends, the keyword is changed if
+// the block's jumps say otherwise.
 int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t endOffset, int depth,
-                                 std::size_t blockBegin, std::uint16_t blockStart) {
+                                 std::size_t blockBegin, std::uint16_t blockStart,
+                                 std::string_view headWord) {
     OpcodeReader& reader = context_->reader;
     if (depth > kMaxDepth) {
         endLine("Nesting too deep\n");
@@ -125,7 +133,10 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
                 // nested block leaves the blocks around it unfinished.
                 endLine("}\n");
                 endLine("\n");
-                if (depth > 0) dropOpenText(blockBegin);
+                if (depth > 0) {
+                    dropKeyword(blockBegin, outerLevel, headWord);
+                    dropOpenText(blockBegin);
+                }
                 writeFunctionText();
                 state_.functionEnded = true;
                 return 0;
@@ -192,7 +203,11 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
         writeFunctionText();
         return 0;
     }
-    state_.keywordSlots.push_back(KeywordSlot{blockBegin, outerLevel, loopBody});
+    const std::string_view word = loopBody ? kWhile : kIf;
+    if (word != headWord) {
+        const std::size_t at = blockBegin + Indent(outerLevel).text().size();
+        state_.keywordEdits.push_back(KeywordEdit{at, headWord.size(), word});
+    }
     return 0;
 }
 
@@ -311,13 +326,13 @@ int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprSt
     if (nonEmpty) addPendingBrace(target);
     if (stack.isEmpty()) return fail(depth, false);
 
-    // The head of the statement; its keyword is known when the block ends,
-    // except that an empty block is always an if with an empty body.
+    // The head of the statement. An empty block is always an if with an
+    // empty body; the keyword of another is checked when the block ends.
     const std::size_t headBegin = blockText.size();
-    if (!nonEmpty) {
-        state_.indent.appendTo(blockText);
-        blockText += "if";
-    }
+    const std::string_view headWord = nonEmpty && isLoop ? kWhile : kIf;
+    const int headLevel = state_.indent.level();
+    state_.indent.appendTo(blockText);
+    blockText += headWord;
     blockText += " ( ";
     stack.fromTop(0).appendTo(blockText);
     stack.drop(1);
@@ -341,13 +356,16 @@ int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprSt
             state_.loopStarts.add(stmtStart) += 1;
             state_.loopEnds.add(target) += 1;
         }
-        const int result = decodeBlock(first, target, depth + 1, headBegin, blockStart);
+        const int result = decodeBlock(first, target, depth + 1, headBegin, blockStart, headWord);
         if (state_.functionEnded) return 0;
         if (isLoop) {
             if ((state_.loopStarts.add(stmtStart) -= 1) <= 0) state_.loopStarts.remove(stmtStart);
             if ((state_.loopEnds.add(target) -= 1) <= 0) state_.loopEnds.remove(target);
         }
-        if (result != 0) return fail(depth, true);
+        if (result != 0) {
+            dropKeyword(headBegin, headLevel, headWord);
+            return fail(depth, true);
+        }
     } else {
         state_.indent.appendTo(blockText);
         endLine("}\n");

@@ -29,18 +29,19 @@
 
 namespace kovrin {
 
-// A block's keyword: "while" or "if" at the indentation `level` of the
-// statement, to go in front of the character at `position`.
-struct KeywordSlot {
+// A change to a block's keyword, made when the function is written out.
+//
+// The keyword of a block ("while" or "if") is written with the head of the
+// block, as the code at the block's end suggests: "while" when its last
+// instruction jumps back to where the condition began. The jumps decoded
+// in the block have the last word, and nearly always agree; where they do
+// not, or where the function stops inside the block and its head is left
+// without a keyword, the `length` characters from `position` on give way
+// to `replacement`.
+struct KeywordEdit {
     std::size_t position;
-    int level;
-    bool isWhile;
-
-    std::string_view word() const { return isWhile ? "while" : "if"; }
-    void appendTo(TextBuffer& line) const {
-        Indent(level).appendTo(line);
-        line.append(word());
-    }
+    std::size_t length;
+    std::string_view replacement;
 };
 
 struct FunctionState {
@@ -80,16 +81,15 @@ struct FunctionState {
     // unknown; they are then found again from the text.
     std::vector<std::size_t> lineEnds;
     bool lineEndsKnown = true;
-    // A block's keyword ("if" or "while", with the indentation of its
-    // statement) is known only when the block ends; it is kept apart with
-    // the position in `text` that it goes in front of, the start of the
-    // head's line, and put in place when the function is written out.
-    std::vector<KeywordSlot> keywordSlots;
+    // The keywords written with the heads of blocks that are to change.
+    std::vector<KeywordEdit> keywordEdits;
     ExprStore exprStore;             // the expression stacks of the open blocks
     // Storage for writing the function out: the pieces gathered for the
-    // output, and a line with keywords spliced in.
+    // output, the body with its keyword edits made, and the blank lines that
+    // follow a blank line.
     TextBuffer writerText;
-    TextBuffer splicedLine;
+    TextBuffer editedText;
+    std::vector<std::size_t> foldLines;
     bool functionEnded = false;      // the end of the function was met inside a block
 
     void reset(std::uint16_t startOffset) {
@@ -114,7 +114,7 @@ struct FunctionState {
         statementBegin = 0;
         lineEnds.clear();
         lineEndsKnown = true;
-        keywordSlots.clear();
+        keywordEdits.clear();
         exprStore.top = 0;
         functionEnded = false;
         lineAt.replace(startOffset, 0);

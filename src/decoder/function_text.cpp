@@ -1,8 +1,8 @@
 // Writing a finished function: the header line, which needs the parameter
-// list found while decoding, then the buffered body lines, with the texts
-// recorded for later placement (do lines, labels of backward gotos) put in
-// front of their lines and do/while bodies indented one level deeper. Runs
-// of blank lines are written as one.
+// list found while decoding, then the buffered body lines, with the keyword
+// edits made, the texts recorded for later placement (do lines, labels of
+// backward gotos) put in front of their lines and do/while bodies indented
+// one level deeper. Runs of blank lines are written as one.
 //
 // The text is written out in pieces as it is made: indentation marks become
 // spaces only here, and a deeply nested function can be far larger written
@@ -111,6 +111,40 @@ void findLineEnds(std::string_view body, std::vector<std::size_t>& lineEnds) {
     }
 }
 
+// The blank lines that follow a blank line, in ascending order and closed
+// by a line past the last: a blank line is one character long.
+void findFolds(const std::vector<std::size_t>& lineEnds, std::size_t lineCount, std::size_t bodySize,
+               std::vector<std::size_t>& folds) {
+    folds.resize(lineCount + 1);
+    std::size_t count = 0;
+    std::size_t start = 0;
+    bool previousBlank = false;
+    for (std::size_t line = 0; line < lineCount; ++line) {
+        const std::size_t end = line < lineEnds.size() ? lineEnds[line] : bodySize;
+        const bool blank = end - start == 1;
+        folds[count] = line;
+        count += blank && previousBlank ? 1 : 0;
+        previousBlank = blank;
+        start = end;
+    }
+    folds[count] = std::numeric_limits<std::size_t>::max();
+    folds.resize(count + 1);
+}
+
+// The position of the next mark at the start of a line, from `from` on (a
+// line start); the largest size_t when there is none.
+std::size_t nextMark(std::string_view body, std::size_t from) {
+    while (from < body.size()) {
+        const auto* zero =
+            static_cast<const char*>(std::memchr(body.data() + from, kIndentMark, body.size() - from));
+        if (zero == nullptr) break;
+        const auto at = static_cast<std::size_t>(zero - body.data());
+        if (at == 0 || body[at - 1] == '\n') return at;
+        from = at + 1;
+    }
+    return std::numeric_limits<std::size_t>::max();
+}
+
 }  // namespace
 
 void FunctionDecoder::writeFunctionText() {
@@ -154,21 +188,28 @@ void FunctionDecoder::writeFunctionText() {
     std::stable_sort(placed.begin(), placed.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 
-    // The keywords of the blocks, by the position they go in front of.
-    auto& slots = s.keywordSlots;
-    std::sort(slots.begin(), slots.end(),
-              [](const auto& a, const auto& b) { return a.position < b.position; });
-    TextBuffer& spliced = s.splicedLine;
-
-    // Lines that need nothing done to them but indentation or a keyword in
-    // front (no insertion in front, no mark, not a blank line that folds
-    // away) are gathered into runs of the body and copied whole. The lines
-    // and positions where something is to be done are looked up once each.
-    constexpr int kNoLine = std::numeric_limits<int>::max();
-    constexpr std::size_t kNoPosition = std::numeric_limits<std::size_t>::max();
-    const std::string_view body = s.text.view();
+    // The keyword edits, made in a copy of the body; its lines are found
+    // again.
+    std::string_view body = s.text.view();
     std::vector<std::size_t>& lineEnds = s.lineEnds;
-    if (!s.lineEndsKnown) findLineEnds(body, lineEnds);
+    bool lineEndsKnown = s.lineEndsKnown;
+    if (!s.keywordEdits.empty()) {
+        auto& edits = s.keywordEdits;
+        std::sort(edits.begin(), edits.end(),
+                  [](const KeywordEdit& a, const KeywordEdit& b) { return a.position < b.position; });
+        TextBuffer& edited = s.editedText;
+        edited.clear();
+        std::size_t at = 0;
+        for (const KeywordEdit& edit : edits) {
+            edited.append(body.substr(at, edit.position - at));
+            edited.append(edit.replacement);
+            at = edit.position + edit.length;
+        }
+        edited.append(body.substr(at));
+        body = edited.view();
+        lineEndsKnown = false;
+    }
+    if (!lineEndsKnown) findLineEnds(body, lineEnds);
     // Every line noted ends in a line feed, and every line feed ends a line
     // noted (a last line may lack one).
     assert(std::count(body.begin(), body.end(), '\n') ==
@@ -176,93 +217,72 @@ void FunctionDecoder::writeFunctionText() {
     assert(std::all_of(lineEnds.begin(), lineEnds.end(), [&](std::size_t end) {
         return end == body.size() || (end > 0 && end <= body.size() && body[end - 1] == '\n');
     }));
+    const std::size_t lineCount =
+        lineEnds.size() + ((lineEnds.empty() ? 0 : lineEnds.back()) < body.size() ? 1 : 0);
+    const auto lineEnd = [&](std::size_t line) {
+        return line < lineEnds.size() ? lineEnds[line] : body.size();
+    };
+    const auto lineStart = [&](std::size_t line) { return line == 0 ? 0 : lineEnds[line - 1]; };
+    const auto blankLine = [&](std::size_t line) { return lineEnd(line) - lineStart(line) == 1; };
+    std::vector<std::size_t>& folds = s.foldLines;
+    findFolds(lineEnds, lineCount, body.size(), folds);
+
+    // Lines that need nothing done to them, or only the indentation of a
+    // do/while body in front, are copied from the body in runs. The others
+    // (with an insertion or a change of depth in front, a mark, or a blank
+    // line behind a blank line, which folds away) are written one by one.
+    constexpr std::size_t kNoLine = std::numeric_limits<std::size_t>::max();
     std::size_t next = 0;
     std::size_t step = 0;
-    std::size_t slot = 0;
+    std::size_t fold = 0;
     int levels = 0;
-    std::size_t pos = 0;
     std::size_t runStart = 0;
-    int i = 0;
-    const auto levelsAt = [&](int line) {
-        for (; step < depthSteps.size() && depthSteps[step].first <= line; ++step) {
+    std::size_t i = 0;
+    // The next line with an insertion or a change of depth in front, and
+    // the next line that begins with a mark.
+    const auto eventLine = [&] {
+        return std::min(next < placed.size() ? static_cast<std::size_t>(placed[next].first) : kNoLine,
+                        step < depthSteps.size() ? static_cast<std::size_t>(depthSteps[step].first) : kNoLine);
+    };
+    std::size_t markLine = 0;
+    const auto findMark = [&] {
+        const std::size_t at = nextMark(body, lineStart(i));
+        markLine = at == kNoLine ? kNoLine
+                                 : static_cast<std::size_t>(
+                                       std::upper_bound(lineEnds.begin(), lineEnds.end(), at) - lineEnds.begin());
+    };
+    findMark();
+    while (i < lineCount) {
+        if (markLine < i) findMark();
+        while (folds[fold] < i) ++fold;
+        const std::size_t stop = std::min({eventLine(), folds[fold], markLine, lineCount});
+        if (i < stop) {
+            if (levels > 0) {
+                for (std::size_t k = i; k < stop; ++k) {
+                    if (blankLine(k)) continue;
+                    writer.raw(body.substr(runStart, lineStart(k) - runStart));
+                    writer.indent(levels);
+                    runStart = lineStart(k);
+                }
+            }
+            writer.setBlankWritten(blankLine(stop - 1));
+            i = stop;
+            continue;
+        }
+        for (; step < depthSteps.size() && static_cast<std::size_t>(depthSteps[step].first) <= i; ++step) {
             levels += depthSteps[step].second;
         }
-    };
-    // The next line with an insertion in front or a change of depth, and
-    // the next keyword's position.
-    int eventLine = kNoLine;
-    std::size_t keywordAt = kNoPosition;
-    const auto findEvents = [&] {
-        eventLine = std::min(next < placed.size() ? placed[next].first : kNoLine,
-                             step < depthSteps.size() ? depthSteps[step].first : kNoLine);
-        keywordAt = slot < slots.size() ? slots[slot].position : kNoPosition;
-    };
-    findEvents();
-    for (; pos < body.size(); ++i) {
-        const std::size_t end =
-            static_cast<std::size_t>(i) < lineEnds.size() ? lineEnds[static_cast<std::size_t>(i)] : body.size();
-        const std::size_t len = end - pos;
-        const bool blank = len == 1;
-        if (i < eventLine && body[pos] != kIndentMark) {
-            // A line with nothing inserted in front and no mark stays in
-            // the run: within a do/while body its indentation is written
-            // in front of it, and a keyword at its start is written in
-            // front of it too. A blank line that folds away ends the run.
-            if (end <= keywordAt) {
-                if (!blank || !writer.blankWritten()) {
-                    if (!blank && levels > 0) {
-                        writer.raw(body.substr(runStart, pos - runStart));
-                        writer.indent(levels);
-                        runStart = pos;
-                    }
-                    writer.setBlankWritten(blank);
-                    pos = end;
-                    continue;
-                }
-            } else if (!blank && keywordAt == pos &&
-                       (slot + 1 == slots.size() || slots[slot + 1].position >= end)) {
-                writer.raw(body.substr(runStart, pos - runStart));
-                writer.indent(levels + slots[slot].level);
-                writer.raw(slots[slot].word());
-                runStart = pos;
-                ++slot;
-                findEvents();
-                writer.setBlankWritten(false);
-                pos = end;
-                continue;
-            }
-        }
-        levelsAt(i);
-        std::string_view line = body.substr(pos, len);
+        const std::size_t pos = lineStart(i);
+        const std::size_t end = lineEnd(i);
         writer.raw(body.substr(runStart, pos - runStart));
-        for (; next < placed.size() && placed[next].first == i; ++next) {
+        for (; next < placed.size() && static_cast<std::size_t>(placed[next].first) == i; ++next) {
             writer.insertion(s.insertions[placed[next].second].second, levels - 1);
         }
-        if (slot < slots.size() && slots[slot].position < end) {
-            // The line with the keywords that go into it.
-            spliced.clear();
-            std::size_t at = pos;
-            for (; slot < slots.size() && slots[slot].position < end; ++slot) {
-                spliced.append(body.substr(at, slots[slot].position - at));
-                slots[slot].appendTo(spliced);
-                at = slots[slot].position;
-            }
-            spliced.append(body.substr(at, end - at));
-            line = spliced.view();
-        }
-        writer.line(line, levels);
+        writer.line(body.substr(pos, end - pos), levels);
         runStart = end;
-        pos = end;
-        findEvents();
+        ++i;
     }
-    writer.raw(body.substr(runStart, pos - runStart));
-    // Keywords behind the last line feed make a last line of their own.
-    if (slot < slots.size()) {
-        levelsAt(i);
-        spliced.clear();
-        for (; slot < slots.size(); ++slot) slots[slot].appendTo(spliced);
-        writer.line(spliced.view(), levels);
-    }
+    writer.raw(body.substr(runStart));
     s.text.clear();
 }
 

@@ -66,10 +66,20 @@ private:
     void dropKeyword(std::size_t headBegin, int level, std::string_view word);
     void dropOpenText(std::size_t keepFrom);
     // Appends `line`, whose only line feed is its last character, and counts
-    // the line.
+    // the line. A blank line right behind a blank line is noted: it folds
+    // away when the function is written out, unless something is inserted
+    // in front of it.
     void endLine(std::string_view line) {
+        if (line.size() == 1) noteBlankLine();
         state_.text.append(line);
         lineEnded();
+    }
+    void noteBlankLine() {
+        const auto& ends = state_.lineEnds;
+        const std::size_t count = ends.size();
+        if (count != 0 && ends[count - 1] - (count >= 2 ? ends[count - 2] : 0) == 1) {
+            state_.foldLines.push_back(static_cast<std::size_t>(state_.outLine));
+        }
     }
     // Counts the line whose line feed was appended last.
     void lineEnded() {

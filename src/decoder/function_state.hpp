@@ -81,15 +81,16 @@ struct FunctionState {
     // unknown; they are then found again from the text.
     std::vector<std::size_t> lineEnds;
     bool lineEndsKnown = true;
+    // The blank lines that follow a blank line, as they are written; like
+    // the line ends, only while those are known.
+    std::vector<std::size_t> foldLines;
     // The keywords written with the heads of blocks that are to change.
     std::vector<KeywordEdit> keywordEdits;
     ExprStore exprStore;             // the expression stacks of the open blocks
     // Storage for writing the function out: the pieces gathered for the
-    // output, the body with its keyword edits made, and the blank lines that
-    // follow a blank line.
+    // output, and the body with its keyword edits made.
     TextBuffer writerText;
     TextBuffer editedText;
-    std::vector<std::size_t> foldLines;
     bool functionEnded = false;      // the end of the function was met inside a block
 
     void reset(std::uint16_t startOffset) {
@@ -114,6 +115,7 @@ struct FunctionState {
         statementBegin = 0;
         lineEnds.clear();
         lineEndsKnown = true;
+        foldLines.clear();
         keywordEdits.clear();
         exprStore.top = 0;
         functionEnded = false;

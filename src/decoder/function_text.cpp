@@ -190,6 +190,7 @@ void FunctionDecoder::writeFunctionText() {
 
     // The keyword edits, made in a copy of the body; its lines are found
     // again.
+    constexpr std::size_t kNoLine = std::numeric_limits<std::size_t>::max();
     std::string_view body = s.text.view();
     std::vector<std::size_t>& lineEnds = s.lineEnds;
     bool lineEndsKnown = s.lineEndsKnown;
@@ -225,13 +226,16 @@ void FunctionDecoder::writeFunctionText() {
     const auto lineStart = [&](std::size_t line) { return line == 0 ? 0 : lineEnds[line - 1]; };
     const auto blankLine = [&](std::size_t line) { return lineEnd(line) - lineStart(line) == 1; };
     std::vector<std::size_t>& folds = s.foldLines;
-    findFolds(lineEnds, lineCount, body.size(), folds);
+    if (lineEndsKnown) {
+        folds.push_back(kNoLine);
+    } else {
+        findFolds(lineEnds, lineCount, body.size(), folds);
+    }
 
     // Lines that need nothing done to them, or only the indentation of a
     // do/while body in front, are copied from the body in runs. The others
     // (with an insertion or a change of depth in front, a mark, or a blank
     // line behind a blank line, which folds away) are written one by one.
-    constexpr std::size_t kNoLine = std::numeric_limits<std::size_t>::max();
     std::size_t next = 0;
     std::size_t step = 0;
     std::size_t fold = 0;

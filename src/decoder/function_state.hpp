@@ -88,9 +88,12 @@ struct FunctionState {
     std::vector<KeywordEdit> keywordEdits;
     ExprStore exprStore;             // the expression stacks of the open blocks
     // Storage for writing the function out: the pieces gathered for the
-    // output, and the body with its keyword edits made.
+    // output, the body with its keyword edits made, the do/while bodies as
+    // steps of depth and the insertions by line.
     TextBuffer writerText;
     TextBuffer editedText;
+    std::vector<std::pair<int, int>> depthSteps;
+    std::vector<std::pair<int, std::size_t>> placed;
     bool functionEnded = false;      // the end of the function was met inside a block
 
     void reset(std::uint16_t startOffset) {

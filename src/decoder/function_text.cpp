@@ -151,23 +151,21 @@ void FunctionDecoder::writeFunctionText() {
     FunctionState& s = state_;
     FunctionWriter writer(context_->out, s.writerText);
 
-    std::string header(context_->functionName);
-    header += '(';
+    writer.raw(context_->functionName);
+    writer.raw("(");
     for (std::size_t i = 0; i < s.paramNames.size(); ++i) {
-        header += i == 0 ? " " : ", ";
-        header += s.paramTypes[i].empty() ? "int" : s.paramTypes[i];
-        header += ' ';
-        header += s.paramNames[i];
+        writer.raw(i == 0 ? " " : ", ");
+        writer.raw(s.paramTypes[i].empty() ? "int" : s.paramTypes[i]);
+        writer.raw(" ");
+        writer.raw(s.paramNames[i]);
     }
-    if (!s.paramNames.empty()) header += ' ';
-    header += ")\n{\n";
-    writer.raw(header);
+    writer.raw(s.paramNames.empty() ? ")\n{\n" : " )\n{\n");
 
     // The do/while bodies as steps of depth: one level more from a range's
     // first line, one less from its end. Lines are numbered from 0; a line
     // keeps its line feed, and a last piece without one is a line too.
-    std::vector<std::pair<int, int>> depthSteps;
-    depthSteps.reserve(2 * s.doRanges.size());
+    auto& depthSteps = s.depthSteps;
+    depthSteps.clear();
     for (const auto& [first, end] : s.doRanges) {
         const int lo = std::max(first, 0);
         if (lo < end) {
@@ -178,15 +176,14 @@ void FunctionDecoder::writeFunctionText() {
     std::sort(depthSteps.begin(), depthSteps.end());
 
     // Insertions by the line they stand in front of, in recording order.
-    std::vector<std::pair<int, std::size_t>> placed;
-    placed.reserve(s.insertions.size());
+    auto& placed = s.placed;
+    placed.clear();
     for (std::size_t k = 0; k < s.insertions.size(); ++k) {
         if (const std::optional<int> line = s.lineAt.lookup(s.insertions[k].first)) {
             if (*line >= 0) placed.emplace_back(*line, k);
         }
     }
-    std::stable_sort(placed.begin(), placed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(placed.begin(), placed.end());
 
     // The keyword edits, made in a copy of the body; its lines are found
     // again.

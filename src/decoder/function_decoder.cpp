@@ -12,7 +12,7 @@ int FunctionDecoder::decodeFunctionBody(const DecodeContext& context, Opcode fir
     context_ = &context;
     const auto start = static_cast<std::uint16_t>(codePos - consumed);
     state_.reset(start);
-    const int result = decodeBlock(firstOp, 0xFFFF, 0, 0, start, {});
+    const int result = decodeBlock(firstOp, 0xFFFF, 0, 0, start, false);
     context_ = nullptr;
     return result;
 }
@@ -49,9 +49,10 @@ void FunctionDecoder::dropOpenText(std::size_t keepFrom) {
 }
 
 // The head of a block that starts at `headBegin` (indentation of `level`,
-// then `word`) loses its keyword: the block never ended.
-void FunctionDecoder::dropKeyword(std::size_t headBegin, int level, std::string_view word) {
-    state_.keywordEdits.push_back(KeywordEdit{headBegin, Indent(level).text().size() + word.size(), {}});
+// then its keyword) loses its keyword: the block never ended.
+void FunctionDecoder::dropKeyword(std::size_t headBegin, int level, bool isWhile) {
+    const std::size_t length = Indent(level).text().size() + keyword(isWhile).size();
+    state_.keywordEdits.push_back(KeywordEdit{headBegin, length, {}});
 }
 
 void FunctionDecoder::recordInsertion(std::uint16_t offset, std::string text) {
@@ -72,12 +73,12 @@ int FunctionDecoder::fail(int depth, bool keepText) {
 }
 
 // The text of a block is the function's text from `blockBegin` on: a nested
-// block writes behind the head of the statement that opened it, which holds
-// `headWord` as its keyword; when the block ends, the keyword is changed if
-// the block's jumps say otherwise.
+// block writes behind the head of the statement that opened it, whose
+// keyword is "while" when `headIsWhile` says so; when the block ends, the
+// keyword is changed if the block's jumps say otherwise.
 int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t endOffset, int depth,
                                  std::size_t blockBegin, std::uint16_t blockStart,
-                                 std::string_view headWord) {
+                                 bool headIsWhile) {
     OpcodeReader& reader = context_->reader;
     if (depth > kMaxDepth) {
         endLine("Nesting too deep\n");
@@ -134,7 +135,7 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
                 endLine("}\n");
                 endLine("\n");
                 if (depth > 0) {
-                    dropKeyword(blockBegin, outerLevel, headWord);
+                    dropKeyword(blockBegin, outerLevel, headIsWhile);
                     dropOpenText(blockBegin);
                 }
                 writeFunctionText();
@@ -203,10 +204,9 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
         writeFunctionText();
         return 0;
     }
-    const std::string_view word = loopBody ? kWhile : kIf;
-    if (word != headWord) {
+    if (loopBody != headIsWhile) {
         const std::size_t at = blockBegin + Indent(outerLevel).text().size();
-        state_.keywordEdits.push_back(KeywordEdit{at, headWord.size(), word});
+        state_.keywordEdits.push_back(KeywordEdit{at, keyword(headIsWhile).size(), keyword(loopBody)});
     }
     return 0;
 }
@@ -329,10 +329,10 @@ int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprSt
     // The head of the statement. An empty block is always an if with an
     // empty body; the keyword of another is checked when the block ends.
     const std::size_t headBegin = blockText.size();
-    const std::string_view headWord = nonEmpty && isLoop ? kWhile : kIf;
+    const bool headIsWhile = nonEmpty && isLoop;
     const int headLevel = state_.indent.level();
     state_.indent.appendTo(blockText);
-    blockText += headWord;
+    blockText += keyword(headIsWhile);
     blockText += " ( ";
     stack.fromTop(0).appendTo(blockText);
     stack.drop(1);
@@ -356,14 +356,14 @@ int FunctionDecoder::conditionalJump(int depth, std::uint16_t& stmtStart, ExprSt
             state_.loopStarts.add(stmtStart) += 1;
             state_.loopEnds.add(target) += 1;
         }
-        const int result = decodeBlock(first, target, depth + 1, headBegin, blockStart, headWord);
+        const int result = decodeBlock(first, target, depth + 1, headBegin, blockStart, headIsWhile);
         if (state_.functionEnded) return 0;
         if (isLoop) {
             if ((state_.loopStarts.add(stmtStart) -= 1) <= 0) state_.loopStarts.remove(stmtStart);
             if ((state_.loopEnds.add(target) -= 1) <= 0) state_.loopEnds.remove(target);
         }
         if (result != 0) {
-            dropKeyword(headBegin, headLevel, headWord);
+            dropKeyword(headBegin, headLevel, headIsWhile);
             return fail(depth, true);
         }
     } else {

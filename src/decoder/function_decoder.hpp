@@ -38,11 +38,10 @@ public:
                            int consumed);
 
 private:
-    static constexpr std::string_view kWhile = "while";
-    static constexpr std::string_view kIf = "if";
+    static constexpr std::string_view keyword(bool isWhile) { return isWhile ? "while" : "if"; }
 
     int decodeBlock(std::optional<Opcode> firstOp, std::uint16_t endOffset, int depth,
-                    std::size_t blockBegin, std::uint16_t blockStart, std::string_view headWord);
+                    std::size_t blockBegin, std::uint16_t blockStart, bool headIsWhile);
 
     // Statement handlers. They return -1 to go on with the next instruction,
     // or the result with which decodeBlock returns at once.
@@ -63,7 +62,7 @@ private:
     void recordInsertion(std::uint16_t offset, std::string text);
     void recordDoRange(int first, int end);
     void discardStatement();
-    void dropKeyword(std::size_t headBegin, int level, std::string_view word);
+    void dropKeyword(std::size_t headBegin, int level, bool isWhile);
     void dropOpenText(std::size_t keepFrom);
     // Appends `line`, whose only line feed is its last character, and counts
     // the line. A blank line right behind a blank line is noted: it folds

@@ -4,10 +4,7 @@
 
 namespace kovrin {
 
-int SymbolTable::find(Key key) const {
-    const int* i = index_.lookup(key);
-    return i == nullptr ? -1 : *i;
-}
+int SymbolTable::find(Key key) const { return index_.find(key); }
 
 bool SymbolTable::lookup(Key key, std::string& name) const {
     const std::optional<std::string_view> stored = this->name(key);
@@ -17,8 +14,8 @@ bool SymbolTable::lookup(Key key, std::string& name) const {
 }
 
 bool SymbolTable::add(Key key, std::string_view name) {
-    if (index_.has(key)) return false;
-    index_.store(key, size());
+    if (index_.find(key) >= 0) return false;
+    index_.insert(key, size());
     entries_.push_back(Entry{names_.size(), name.size()});
     names_.append(name);
     return true;
@@ -29,7 +26,7 @@ void SymbolTable::clear() {
     // refilled right away.
     entries_.clear();
     names_.clear();
-    index_.empty();
+    index_.clear();
 }
 
 int SymbolTable::size() const { return static_cast<int>(entries_.size()); }

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/offset_map.hpp"
+#include "support/key_index.hpp"
 #include "support/short_text.hpp"
 #include "support/text_buffer.hpp"
 
@@ -33,9 +33,9 @@ public:
     // The stored name of `key`, if it has one. It stays valid until the
     // next add() or clear().
     std::optional<std::string_view> name(Key key) const {
-        const int* i = index_.lookup(key);
-        if (i == nullptr) return std::nullopt;
-        const Entry& entry = entries_[static_cast<std::size_t>(*i)];
+        const int i = index_.find(key);
+        if (i < 0) return std::nullopt;
+        const Entry& entry = entries_[static_cast<std::size_t>(i)];
         return names_.view().substr(entry.at, entry.length);
     }
     // On success `name` receives the stored name; otherwise it is untouched.
@@ -61,7 +61,7 @@ private:
     std::vector<Entry> entries_;
     // All names one after the other, in one allocation.
     TextBuffer names_;
-    OffsetMap<int> index_;  // keys are code offsets or frame sizes: 16 bits
+    KeyIndex index_;  // keys are code offsets or frame sizes: 16 bits
 };
 
 // The name of `key` in `table`; a key without one is first given

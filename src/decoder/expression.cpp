@@ -9,6 +9,7 @@
 #include "names/literal.hpp"
 #include "names/predefined.hpp"
 #include "names/symbol_table.hpp"
+#include "support/copy_bytes.hpp"
 
 namespace kovrin {
 
@@ -101,28 +102,39 @@ void assignment(Opcode opcode, ExprStack& stack) {
 void call(std::string_view name, bool nameCompound, ExprStack& stack) {
     const std::size_t available = stack.size();
     std::size_t count = 0;
-    std::size_t length = name.size() + 4;
+    std::size_t argsLength = 0;
     while (count < available && !stack.fromTop(count).isMarker()) {
-        length += stack.fromTop(count).size() + 2;
+        argsLength += stack.fromTop(count).size();
         ++count;
     }
     const bool marked = count < available;
     ExprText& result = marked ? stack.fromTop(count) : stack.push();
     const std::size_t firstArg = marked ? 0 : 1;  // where the arguments stand from the top
     result.reset();
-    ShortText& text = result.storage();
-    text.reserve(length);
-    text.append(name);
-    text += '(';
+    // "name()", or "name( a, b )": the text's length is known, and its
+    // pieces are put in place one after the other.
+    const std::size_t length = name.size() + 2 + (count == 0 ? 0 : argsLength + 2 * count);
+    char* at = result.storage().extend(length);
+    copyBytes(at, name.data(), name.size());
+    at += name.size();
+    *at++ = '(';
     Compound compound = nameCompound ? Compound::Yes : Compound::No;
     for (std::size_t i = 0; i < count; ++i) {
         const ExprText& arg = stack.fromTop(firstArg + i);
-        text += i == 0 ? " " : ", ";
-        arg.appendTo(text);
+        if (i == 0) {
+            *at++ = ' ';
+        } else {
+            at[0] = ',';
+            at[1] = ' ';
+            at += 2;
+        }
+        const std::string_view text = arg.view();
+        copyBytes(at, text.data(), text.size());
+        at += text.size();
         compound = std::max(compound, arg.compoundState());
     }
-    if (count > 0) text += ' ';
-    text += ')';
+    if (count > 0) *at++ = ' ';
+    *at = ')';
     result.setCompound(compound);
     if (marked) {
         stack.drop(count);

@@ -57,7 +57,16 @@ public:
     }
     std::size_t size() const { return buffer_.size() - start_; }
     // Appends the text to `out`, another text's storage or a body.
-    void appendTo(TextBuffer& out) const { out.append(view()); }
+    void appendTo(TextBuffer& out) const {
+        // Most texts are short enough to be copied in one step of 16 bytes
+        // from their storage.
+        const std::size_t n = size();
+        if (n <= 16 && buffer_.storageFrom(start_) >= 16) {
+            out.appendShort(buffer_.data() + start_, n);
+        } else {
+            out.append(view());
+        }
+    }
     void appendTo(ShortText& out) const { out.append(view()); }
     // Whether the text holds an operator character; found in the text the
     // first time it is asked, when that is how it is known.

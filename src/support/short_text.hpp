@@ -40,6 +40,9 @@ public:
     const char* data() const { return heap_ != nullptr ? heap_ : inline_; }
     char* data() { return heap_ != nullptr ? heap_ : inline_; }
     std::string_view view() const { return std::string_view(data(), size_); }
+    // The bytes of storage from `at` <= capacity on, whether they hold text
+    // or not: all of them may be read.
+    std::size_t storageFrom(std::size_t at) const { return capacity_ - at; }
 
     void clear() { size_ = 0; }
     // Keeps the first `n` <= size() characters.

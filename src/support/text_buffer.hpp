@@ -76,6 +76,13 @@ public:
     void append(std::size_t n, char c) {
         if (n != 0) std::memset(extend(n), c, n);
     }
+    // Appends `n` <= 16 characters from `text`, reading 16 bytes there: one
+    // copy, whatever the length.
+    void appendShort(const char* text, std::size_t n) {
+        if (capacity_ - size_ < n + kPad) return appendGrowing(text, n);
+        std::memcpy(data_ + size_, text, 16);
+        size_ += n;
+    }
     // Appends `n` characters from `text`, reading paddedSize(n) bytes there.
     void appendPadded(const char* text, std::size_t n) {
         if (capacity_ - size_ < n + kPad) return appendGrowing(text, n);

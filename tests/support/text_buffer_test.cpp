@@ -27,6 +27,15 @@ TEST(TextBuffer, AppendsInsertsAndErases) {
     EXPECT_EQ(text.back(), ')');
     text.appendPadded("    ----------------------------------------------------------------", 4);
     EXPECT_EQ(text.view(), "( x )    ");
+    // A short piece is copied sixteen bytes at a time: only its own
+    // characters count, also when the copy makes the buffer grow.
+    const char* source = "0123456789abcdef";
+    std::string expected(text.view());
+    for (std::size_t n = 0; n <= 16; ++n) {
+        text.appendShort(source, n);
+        expected.append(source, n);
+    }
+    EXPECT_EQ(text.view(), expected);
     text.clear();
     EXPECT_EQ(text.view(), "");
 }

@@ -33,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/copy_bytes.hpp"
 #include "support/short_text.hpp"
 #include "support/text_buffer.hpp"
 
@@ -68,6 +69,15 @@ public:
         }
     }
     void appendTo(ShortText& out) const { out.append(view()); }
+    // Copies the text to `to`, which has room for 16 bytes more than it.
+    void copyTo(char* to) const {
+        const std::size_t n = size();
+        if (n <= 16 && buffer_.storageFrom(start_) >= 16) {
+            std::memcpy(to, buffer_.data() + start_, 16);
+        } else {
+            copyBytes(to, buffer_.data() + start_, n);
+        }
+    }
     // Whether the text holds an operator character; found in the text the
     // first time it is asked, when that is how it is known.
     bool compound() {

@@ -112,9 +112,15 @@ void call(std::string_view name, bool nameCompound, ExprStack& stack) {
     const std::size_t firstArg = marked ? 0 : 1;  // where the arguments stand from the top
     result.reset();
     // "name()", or "name( a, b )": the text's length is known, and its
-    // pieces are put in place one after the other.
+    // pieces are put in place one after the other. A text too long to be
+    // held in the object takes 16 bytes of room beyond its end, so that an
+    // argument of up to 16 characters is copied in one 16-byte step; a short
+    // one keeps to the object, since a stack can hold many of them.
     const std::size_t length = name.size() + 2 + (count == 0 ? 0 : argsLength + 2 * count);
-    char* at = result.storage().extend(length);
+    const bool roomy = length > ShortText::kInline;
+    ShortText& text = result.storage();
+    char* at = text.extend(roomy ? length + 16 : length);
+    text.truncate(length);
     copyBytes(at, name.data(), name.size());
     at += name.size();
     *at++ = '(';
@@ -128,9 +134,12 @@ void call(std::string_view name, bool nameCompound, ExprStack& stack) {
             at[1] = ' ';
             at += 2;
         }
-        const std::string_view text = arg.view();
-        copyBytes(at, text.data(), text.size());
-        at += text.size();
+        if (roomy) {
+            arg.copyTo(at);
+        } else {
+            copyBytes(at, arg.view().data(), arg.size());
+        }
+        at += arg.size();
         compound = std::max(compound, arg.compoundState());
     }
     if (count > 0) *at++ = ' ';

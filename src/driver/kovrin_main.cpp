@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     static char consoleBuffer[4096];
     std::setvbuf(stderr, consoleBuffer, _IOFBF, sizeof consoleBuffer);
     std::cerr.unsetf(std::ios::unitbuf);
+    // Nothing is written to standard output, so every message need not
+    // flush it first, as a stream tied to it would.
+    std::cerr.tie(nullptr);
 
     std::vector<std::string> args(argv, argv + argc);
     try {

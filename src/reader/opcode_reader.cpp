@@ -1,6 +1,7 @@
 #include "reader/opcode_reader.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 
 namespace kovrin {
@@ -176,7 +177,15 @@ void OpcodeReader::progressUpdate(std::uint16_t position) {
     }
     if (percent > progressShown_) {
         progressShown_ = percent;
-        if (console_ != nullptr) *console_ << '\r' << percent << "%\r";
+        if (console_ != nullptr) {
+            // Made whole and written in one step: it is written up to a
+            // hundred times for every script.
+            char text[8] = {'\r'};
+            char* end = std::to_chars(text + 1, text + sizeof text, percent).ptr;
+            *end++ = '%';
+            *end++ = '\r';
+            console_->write(text, end - text);
+        }
         // position * 100 / total > shown  <=>  position * 100 >= (shown + 1) * total
         const std::uint64_t need = static_cast<std::uint64_t>(percent + 1) * progressTotal_;
         progressNext_ = progressTotal_ == 0 ? 0x10000u : static_cast<std::uint32_t>(std::min<std::uint64_t>((need + 99) / 100, 0x10000u));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <streambuf>
 
 namespace kovrin {
 
@@ -34,9 +35,17 @@ void OpcodeReader::readText(std::size_t n, std::string& text) {
     std::size_t avail = code_.size() - std::min(pos_, code_.size());
     std::size_t got = std::min(n, avail);
     const std::uint8_t* p = code_.data() + pos_;
+    // Every byte is stored and only a nonzero one kept: stored strings are
+    // mostly the zero bytes that pad them to their declared size.
+    const std::size_t size = text.size();
+    text.resize(size + got);
+    char* out = text.data() + size;
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < got; ++i) {
-        if (p[i] != 0) text.push_back(static_cast<char>(p[i]));
+        out[kept] = static_cast<char>(p[i]);
+        kept += p[i] != 0 ? 1 : 0;
     }
+    text.resize(size + kept);
     pos_ += got;
     codePos_ = static_cast<std::uint16_t>(codePos_ + got);
 }
@@ -178,13 +187,15 @@ void OpcodeReader::progressUpdate(std::uint16_t position) {
     if (percent > progressShown_) {
         progressShown_ = percent;
         if (console_ != nullptr) {
-            // Made whole and written in one step: it is written up to a
-            // hundred times for every script.
-            char text[8] = {'\r'};
+            // Made whole and handed to the console's buffer in one step: it
+            // is written up to a hundred times for every script, and it
+            // needs none of the stream's formatting.
+            // The figure passes 100 where offsets wrap: up to 7 digits.
+            char text[16] = {'\r'};
             char* end = std::to_chars(text + 1, text + sizeof text, percent).ptr;
             *end++ = '%';
             *end++ = '\r';
-            console_->write(text, end - text);
+            if (std::streambuf* buffer = console_->rdbuf()) buffer->sputn(text, end - text);
         }
         // position * 100 / total > shown  <=>  position * 100 >= (shown + 1) * total
         const std::uint64_t need = static_cast<std::uint64_t>(percent + 1) * progressTotal_;

@@ -37,6 +37,11 @@ class OffsetMap {
 public:
     using Offset = std::uint16_t;
 
+    OffsetMap() = default;
+    // The index points into the pages the map owns.
+    OffsetMap(const OffsetMap&) = delete;
+    OffsetMap& operator=(const OffsetMap&) = delete;
+
     bool has(Offset k) const { return slotIfPresent(k) != nullptr; }
 
     // Pointer to the value under `k`, or nullptr when absent.
@@ -83,12 +88,15 @@ public:
     // again; only the stamp moves on.
     void empty() {
         size_ = 0;
-        for (const std::uint8_t p : usedPages_) spare_.push_back(std::move(pages_[p]));
+        for (const std::uint8_t p : usedPages_) {
+            spare_.push_back(pages_[p]);
+            pages_[p] = nullptr;
+        }
         usedPages_.clear();
         if (++stamp_ != 0) return;
         // After four thousand million emptyings the stamps come round:
         // every slot is marked absent once for all of them.
-        for (auto& page : spare_) {
+        for (Page* page : spare_) {
             for (Slot& slot : page->slots) slot.stamp = 0;
         }
         stamp_ = 1;
@@ -107,31 +115,37 @@ private:
     };
 
     Slot* slotIfPresent(Offset k) const {
-        Page* page = pages_[k >> 8].get();
+        Page* page = pages_[k >> 8];
         if (page == nullptr) return nullptr;
         Slot& slot = page->slots[k & 0xFF];
         return slot.stamp == stamp_ ? &slot : nullptr;
     }
 
     Slot& slotOf(Offset k) {
-        std::unique_ptr<Page>& page = pages_[k >> 8];
-        if (!page) setUpPage(k >> 8);
+        Page* page = pages_[k >> 8];
+        if (page == nullptr) page = setUpPage(k >> 8);
         return page->slots[k & 0xFF];
     }
 
-    void setUpPage(unsigned p) {
+    Page* setUpPage(unsigned p) {
         if (spare_.empty()) {
-            pages_[p] = std::make_unique<Page>();
+            owned_.push_back(std::make_unique<Page>());
+            pages_[p] = owned_.back().get();
         } else {
-            pages_[p] = std::move(spare_.back());
+            pages_[p] = spare_.back();
             spare_.pop_back();
         }
         usedPages_.push_back(static_cast<std::uint8_t>(p));
+        return pages_[p];
     }
 
-    std::array<std::unique_ptr<Page>, 256> pages_;
-    std::vector<std::uint8_t> usedPages_;        // pages set up since the last empty()
-    std::vector<std::unique_ptr<Page>> spare_;   // pages to take back
+    // The pages are owned apart from the index of all 256, so that a map
+    // (made for every script) is let go of by releasing only the pages it
+    // set up.
+    std::vector<std::unique_ptr<Page>> owned_;
+    std::array<Page*, 256> pages_{};
+    std::vector<std::uint8_t> usedPages_;  // pages set up since the last empty()
+    std::vector<Page*> spare_;             // pages to take back
     std::uint32_t stamp_ = 1;
     std::size_t size_ = 0;
 };

@@ -35,17 +35,21 @@ void OpcodeReader::readText(std::size_t n, std::string& text) {
     std::size_t avail = code_.size() - std::min(pos_, code_.size());
     std::size_t got = std::min(n, avail);
     const std::uint8_t* p = code_.data() + pos_;
-    // Every byte is stored and only a nonzero one kept: stored strings are
-    // mostly the zero bytes that pad them to their declared size.
-    const std::size_t size = text.size();
-    text.resize(size + got);
-    char* out = text.data() + size;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < got; ++i) {
-        out[kept] = static_cast<char>(p[i]);
-        kept += p[i] != 0 ? 1 : 0;
+    // A stored string is mostly the zero bytes that pad it to its declared
+    // size: they are passed over eight at a time from the end, and the rest
+    // is copied in the runs between the zero bytes it may still hold.
+    std::size_t end = got;
+    for (std::uint64_t group = 0; end >= 8; end -= 8) {
+        std::memcpy(&group, p + end - 8, 8);
+        if (group != 0) break;
     }
-    text.resize(size + kept);
+    while (end > 0 && p[end - 1] == 0) --end;
+    for (std::size_t i = 0; i < end;) {
+        const void* zero = std::memchr(p + i, 0, end - i);
+        const std::size_t stop = zero != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - p) : end;
+        text.append(reinterpret_cast<const char*>(p + i), stop - i);
+        i = stop + 1;
+    }
     pos_ += got;
     codePos_ = static_cast<std::uint16_t>(codePos_ + got);
 }

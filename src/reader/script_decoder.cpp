@@ -18,31 +18,36 @@
 namespace kovrin {
 
 void writeHeaderComment(std::string_view inputName, std::ostream& out) {
+    // Made whole and written in one step, as every output file begins with it.
     const std::string shown = displayPath(inputName);
-    out << "//";
-    writeRuledLine(shown, 76, out);
-    out << "// " << shown << '\n'
-        << "//\n"
-        << "// As decompiled by Kovrin v1.00 -- Telix SALT Decompiler\n"
-        << "// Rebuilt from compiled code: names are invented, comments are lost.\n"
-        << "//\n"
-        << "// Kovrin is a recovery tool; check the rebuilt source before you rely on it.\n"
-        << "// Telix and SALT are trademarks of deltaComm Development, Inc.\n"
-        << "//\n"
-        << "// For informational and recovery purposes only.  Decompilation does *not*\n"
-        << "// give you the right to use someone else's work as your own.  The original\n"
-        << "// author of a compiled SALT file retains all rights to his or her work after\n"
-        << "// decompilation.\n"
-        << "//" << std::string(76, '-') << '\n'
-        << "//\n"
-        << '\n';
+    std::string text = "//";
+    appendRuledLine(shown, 76, text);
+    text += "// ";
+    text += shown;
+    text +=
+        "\n"
+        "//\n"
+        "// As decompiled by Kovrin v1.00 -- Telix SALT Decompiler\n"
+        "// Rebuilt from compiled code: names are invented, comments are lost.\n"
+        "//\n"
+        "// Kovrin is a recovery tool; check the rebuilt source before you rely on it.\n"
+        "// Telix and SALT are trademarks of deltaComm Development, Inc.\n"
+        "//\n"
+        "// For informational and recovery purposes only.  Decompilation does *not*\n"
+        "// give you the right to use someone else's work as your own.  The original\n"
+        "// author of a compiled SALT file retains all rights to his or her work after\n"
+        "// decompilation.\n"
+        "//";
+    text.append(76, '-');
+    text += "\n//\n\n";
+    out << text;
 }
 
 int decodeScript(std::istream& in, std::ostream& out, std::string_view inputName,
                  std::string_view outputName, std::ostream& console) {
     writeHeaderComment(inputName, out);
-    console << "De-Compiling: " << displayPath(inputName) << "\n          to: "
-            << displayPath(outputName) << "...\n";
+    console << ("De-Compiling: " + displayPath(inputName) + "\n          to: " + displayPath(outputName) +
+                "...\n");
 
     std::uint8_t headerBytes[kSlcHeaderSize];
     in.read(reinterpret_cast<char*>(headerBytes), kSlcHeaderSize);

@@ -3,12 +3,21 @@
 namespace kovrin {
 
 void writeDashes(int count, std::ostream& stream) {
-    for (int i = 0; i < count; ++i) stream.put('-');
+    if (count > 0) stream << std::string(static_cast<std::size_t>(count), '-');
+}
+
+void appendRuledLine(std::string_view text, int width, std::string& out) {
+    const int dashes = width - static_cast<int>(text.size()) - 3;
+    if (dashes > 0) out.append(static_cast<std::size_t>(dashes), '-');
+    out += ' ';
+    out += text;
+    out += " -\n";
 }
 
 void writeRuledLine(std::string_view text, int width, std::ostream& stream) {
-    writeDashes(width - static_cast<int>(text.size()) - 3, stream);
-    stream << ' ' << text << " -\n";
+    std::string line;
+    appendRuledLine(text, width, line);
+    stream << line;
 }
 
 }  // namespace kovrin

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <string_view>
 
 namespace kovrin {
@@ -15,5 +16,7 @@ void writeDashes(int count, std::ostream& stream);
 // n characters, then " text -" and a line feed. A text that fits gives a line
 // of exactly `width` characters before the line feed.
 void writeRuledLine(std::string_view text, int width, std::ostream& stream);
+// The same line appended to `out`.
+void appendRuledLine(std::string_view text, int width, std::string& out);
 
 }  // namespace kovrin

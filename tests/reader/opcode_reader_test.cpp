@@ -119,6 +119,11 @@ TEST(OpcodeReader, TextDropsZeroBytesAndKeepsWhatACutShortRunHas) {
         {{0x41, 0x42}, 5, "AB", 2},
         {{}, 1, "", 0},
         {{0x41}, 0, "", 0},
+        // Padding longer than a few words, with zero bytes inside the text
+        // and a last letter just in front of a whole zero word.
+        {{0x41, 0x00, 0x00, 0x42, 0x43, 0x00, 0x00, 0x00, 0x00, 0x44, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         27, "ABCD", 27},
+        {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x45}, 17, "E", 17},
     };
     for (const Case& c : cases) {
         OpcodeReader reader(c.code, nullptr);

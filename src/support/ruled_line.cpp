@@ -2,10 +2,6 @@
 
 namespace kovrin {
 
-void writeDashes(int count, std::ostream& stream) {
-    if (count > 0) stream << std::string(static_cast<std::size_t>(count), '-');
-}
-
 void appendRuledLine(std::string_view text, int width, std::string& out) {
     const int dashes = width - static_cast<int>(text.size()) - 3;
     if (dashes > 0) out.append(static_cast<std::size_t>(dashes), '-');

@@ -9,9 +9,6 @@
 
 namespace kovrin {
 
-// Writes `count` dashes; nothing when `count` is 0 or negative.
-void writeDashes(int count, std::ostream& stream);
-
 // Writes width - n - 3 dashes (none when that is not positive) for a text of
 // n characters, then " text -" and a line feed. A text that fits gives a line
 // of exactly `width` characters before the line feed.

@@ -27,13 +27,5 @@ TEST(RuledLine, LayoutTable) {
     }
 }
 
-TEST(RuledLine, DashesNeverNegative) {
-    std::ostringstream out;
-    writeDashes(-3, out);
-    writeDashes(0, out);
-    writeDashes(2, out);
-    EXPECT_EQ(out.str(), "--");
-}
-
 }  // namespace
 }  // namespace kovrin

@@ -193,8 +193,8 @@ void OpcodeReader::progressUpdate(std::uint16_t position) {
         if (console_ != nullptr) {
             // Made whole and handed to the console's buffer in one step: it
             // is written up to a hundred times for every script, and it
-            // needs none of the stream's formatting.
-            // The figure passes 100 where offsets wrap: up to 7 digits.
+            // needs none of the stream's formatting. Where offsets wrap the
+            // figure passes 100, up to seven digits.
             char text[16] = {'\r'};
             char* end = std::to_chars(text + 1, text + sizeof text, percent).ptr;
             *end++ = '%';

@@ -10,7 +10,7 @@
 # must equal examples/hello.slt byte for byte. The prefix is made afresh and
 # removed when every check has passed (kept for a look when one fails).
 
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.18...3.25)
 
 foreach(var BUILD_DIR PREFIX EXPECTED BINDIR KOVRIN_NAME EXAMPLES)
   if(NOT DEFINED ${var})

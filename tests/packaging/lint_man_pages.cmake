@@ -10,7 +10,7 @@
 # installed the test prints a line beginning "SKIP: ", which the test
 # registration turns into a skipped test.
 
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.18...3.25)
 
 if(NOT DEFINED MAN_DIR)
   message(FATAL_ERROR "lint_man_pages.cmake: MAN_DIR is not set")

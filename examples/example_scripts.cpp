@@ -1,6 +1,6 @@
 #include "example_scripts.hpp"
 
-#include "reader/opcodes.hpp"
+#include "format/opcodes.hpp"
 #include "support/code_builder.hpp"
 
 namespace kovrin::examples {

@@ -10,20 +10,12 @@
 
 #include "decoder/decode_context.hpp"
 #include "decoder/expr_stack.hpp"
-#include "reader/opcodes.hpp"
+#include "format/opcodes.hpp"
 
 namespace kovrin {
 
-// True for the opcodes handled here. Asked of every instruction, so it is
-// kept where the compiler can fold it into the caller.
-inline bool isExpressionOpcode(Opcode opcode) {
-    return (opcode >= 1 && opcode <= 23) || opcode == 29 || opcode == 30 || opcode == 33 ||
-           (opcode >= 35 && opcode <= 37) || opcode == 44 || opcode == 45 || opcode == 48 ||
-           opcode == 49 || opcode == 56 || opcode == op::EmptyValue;
-}
-
 // Runs the step of `opcode`, reading its operand through the context's
-// reader.
+// reader. The opcodes handled here are the table's kExpressionStep set.
 void decodeExpression(Opcode opcode, const DecodeContext& context, ExprStack& stack);
 
 }  // namespace kovrin

@@ -105,7 +105,7 @@ int FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp, std::uint16_t en
         }
 
         int result = -1;
-        if (isExpressionOpcode(op)) {
+        if (inSet(op, kExpressionStep)) {
             decodeExpression(op, *context_, stack);
         } else {
             switch (op) {

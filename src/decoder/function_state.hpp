@@ -20,6 +20,7 @@
 
 #include "decoder/expr_stack.hpp"
 #include "decoder/indent_mark.hpp"
+#include "format/frame.hpp"
 #include "names/symbol_table.hpp"
 #include "support/offset_bits.hpp"
 #include "support/offset_log.hpp"
@@ -50,8 +51,8 @@ struct FunctionState {
     std::uint16_t instrStart = 0;    // offset of the instruction decoded next
     bool elsePending = false;        // a forward jump's "else" is still to be written
     int labelCounter = 0;
-    std::int16_t localsSize = 0;     // running size of local storage
-    SymbolTable localNames;          // keyed by localsSize after each declaration
+    LocalFrame frame;                // the running size of local storage
+    SymbolTable localNames;          // keyed by the frame's key of each declaration
     std::vector<std::string> paramNames;
     std::vector<std::string> paramTypes;  // "int", "str", or "" while untyped
 
@@ -102,7 +103,7 @@ struct FunctionState {
         instrStart = startOffset;
         elsePending = false;
         labelCounter = 0;
-        localsSize = 0;
+        frame.clear();
         localNames.clear();
         paramNames.clear();
         paramTypes.clear();

@@ -10,9 +10,10 @@
 #include "names/predefined.hpp"
 #include "names/symbol_table.hpp"
 #include "reader/opcode_reader.hpp"
-#include "reader/opcodes.hpp"
-#include "reader/record_tags.hpp"
-#include "reader/slc_header.hpp"
+#include "format/frame.hpp"
+#include "format/opcodes.hpp"
+#include "format/record_tags.hpp"
+#include "format/slc_header.hpp"
 #include "support/display_path.hpp"
 #include "support/ruled_line.hpp"
 
@@ -93,7 +94,7 @@ private:
     SymbolTable globalNames_;
     SymbolTable functionNames_;
     SymbolTable localNames_;
-    std::int16_t localsSize_ = 0;
+    LocalFrame frame_;
 };
 
 void Lister::entry(std::size_t from, std::uint16_t offset, std::string_view mnemonic,
@@ -141,12 +142,12 @@ void Lister::run() {
         std::uint16_t offset = 0;
         const std::optional<Opcode> opcode = next(from, offset);
         if (!opcode) break;
-        if (*opcode == op::StatementStart) {
+        const RecordKind kind = recordKind(*opcode);
+        if (kind == RecordKind::Filler) {
             filler(from, offset, pastCodeSize);
-        } else if (*opcode == op::GlobalStr8 || *opcode == op::GlobalStr16 ||
-                   *opcode == op::GlobalInt) {
+        } else if (kind == RecordKind::Global) {
             global(*opcode, from, offset);
-        } else if (tagFlag(*opcode, 1) == 0) {
+        } else if (kind == RecordKind::Function) {
             function(*opcode, from, offset);
         } else {
             entry(from, offset, kUnknownMnemonic,
@@ -229,7 +230,7 @@ void Lister::function(Opcode first, std::size_t from, std::uint16_t offset) {
     out_ << "function " << name << '\n';
     atBlank_ = false;
     localNames_.clear();
-    localsSize_ = 0;
+    frame_.clear();
 
     Opcode opcode = first;
     while (true) {
@@ -324,18 +325,14 @@ void Lister::instruction(Opcode opcode, std::size_t from, std::uint16_t offset) 
     entry(from, offset, mnemonic != nullptr ? std::string_view(mnemonic) : kUnknownMnemonic, text);
 }
 
-// A local is named at its declaration, keyed by the local-storage size just
-// after it: an int takes 5 bytes, a str of declared size L takes L + 3.
+// A local is named at its declaration, keyed as the frame says.
 std::string Lister::localDeclaration(Opcode opcode, const OperandValue& value) {
     std::string text;
+    const std::uint16_t key = frame_.declare(opcode, static_cast<unsigned>(value.number));
     if (opcode == op::LocalInt) {
-        localsSize_ = static_cast<std::int16_t>(localsSize_ + 5);
-        const auto key = static_cast<std::uint16_t>(localsSize_);
         formatTo(text, "key %u  %s = %lld", key, std::string(generateName("Lint", localNames_, key)).c_str(),
                  static_cast<long long>(value.number));
     } else {
-        localsSize_ = static_cast<std::int16_t>(localsSize_ + value.number + 3);
-        const auto key = static_cast<std::uint16_t>(localsSize_);
         formatTo(text, "key %u  %s[%lld] = \"%s\"", key,
                  std::string(generateName("Lstring", localNames_, key)).c_str(),
                  static_cast<long long>(value.number), escapeLiteral(value.text).c_str());
@@ -357,15 +354,13 @@ std::string Lister::reference(Opcode opcode, std::int64_t operand) {
         const auto key = static_cast<std::uint16_t>(operand);
         return hex4(key) + "  " += calledFunctionName(functionNames_, key, header_.mainOffset);
     }
-    if (operand < 0) {
-        // The key is the negated operand in 16-bit arithmetic.
-        const auto key = static_cast<std::uint16_t>(-operand);
+    const FrameReference ref = frameReference(static_cast<std::int16_t>(operand));
+    if (ref.local) {
         std::string name = kUnknownLocal;
-        localNames_.lookup(key, name);
-        formatTo(text, "local key %u  %s", key, name.c_str());
+        localNames_.lookup(ref.localKey, name);
+        formatTo(text, "local key %u  %s", ref.localKey, name.c_str());
     } else {
-        formatTo(text, "param %lld  %s", static_cast<long long>(operand),
-                 paramName(static_cast<int>(operand) + 1).c_str());
+        formatTo(text, "param %u  %s", ref.parameter, paramName(ref.parameter + 1).c_str());
     }
     return text;
 }

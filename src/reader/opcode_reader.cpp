@@ -158,7 +158,7 @@ bool OpcodeReader::reachesLoopTest(std::size_t at) {
             break;
         }
         const OpcodeInfo& info = opcodeInfo(v);
-        if (!info.expression) break;
+        if (!info.in(kLoopTestPath)) break;
         std::size_t next = cur + 1 + operandFieldSize(info.operand);
         // The only text among the expression instructions has a 1-byte
         // length, followed by length + 1 bytes.

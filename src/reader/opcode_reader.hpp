@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/opcodes.hpp"
+#include "format/opcodes.hpp"
 
 namespace kovrin {
 

@@ -10,8 +10,8 @@
 #include "names/literal.hpp"
 #include "names/symbol_table.hpp"
 #include "reader/opcode_reader.hpp"
-#include "reader/record_tags.hpp"
-#include "reader/slc_header.hpp"
+#include "format/record_tags.hpp"
+#include "format/slc_header.hpp"
 #include "support/display_path.hpp"
 #include "support/ruled_line.hpp"
 
@@ -104,7 +104,7 @@ int decodeRecords(const SlcHeader& header, std::span<const std::uint8_t> code, s
         } else if (opcode == op::GlobalInt) {
             const std::int32_t value = reader.readI32();
             intDeclaration(line, "", generateName("Gint", globalNames, recordStart), value);
-        } else if (tagFlag(opcode, 1) == 0) {
+        } else if (recordKind(opcode) == RecordKind::Function) {
             const std::string name =
                 functionRecordName(functionNames, recordStart, header.mainOffset);
             out << '\n';

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "reader/script_decoder.hpp"
-#include "reader/slc_header.hpp"
+#include "format/slc_header.hpp"
 
 namespace kovrin {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "decoder/decoded_script.hpp"
-#include "reader/opcodes.hpp"
+#include "format/opcodes.hpp"
 
 namespace kovrin {
 namespace {

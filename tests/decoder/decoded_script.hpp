@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "reader/opcodes.hpp"
+#include "format/opcodes.hpp"
 #include "support/code_builder.hpp"
 
 namespace kovrin::test {

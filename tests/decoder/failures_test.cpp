@@ -8,7 +8,7 @@
 #include <string>
 
 #include "decoder/decoded_script.hpp"
-#include "reader/opcodes.hpp"
+#include "format/opcodes.hpp"
 
 namespace kovrin {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "decoder/decoded_script.hpp"
-#include "reader/opcodes.hpp"
+#include "format/opcodes.hpp"
 
 namespace kovrin {
 namespace {

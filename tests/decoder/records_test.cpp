@@ -6,7 +6,7 @@
 #include <string>
 
 #include "decoder/decoded_script.hpp"
-#include "reader/opcodes.hpp"
+#include "format/opcodes.hpp"
 
 namespace kovrin {
 namespace {

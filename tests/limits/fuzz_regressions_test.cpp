@@ -16,7 +16,7 @@
 
 #include "dis/listing.hpp"
 #include "reader/script_decoder.hpp"
-#include "reader/slc_header.hpp"
+#include "format/slc_header.hpp"
 
 namespace kovrin {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "decoder/decoded_script.hpp"
 #include "limits/script_generators.hpp"
-#include "reader/opcodes.hpp"
+#include "format/opcodes.hpp"
 #include "support/code_builder.hpp"
 
 namespace kovrin::test {

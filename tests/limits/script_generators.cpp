@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "reader/opcodes.hpp"
+#include "format/opcodes.hpp"
 #include "support/code_builder.hpp"
 
 namespace kovrin::test {

@@ -1,4 +1,4 @@
-#include "reader/slc_header.hpp"
+#include "format/slc_header.hpp"
 
 namespace kovrin {
 

@@ -1,7 +1,7 @@
 // The 12-byte header of a compiled script: the magic (bit 7 of byte 0
 // ignored) and the signature are the only tests; the size fields are taken
 // as they stand.
-#include "reader/slc_header.hpp"
+#include "format/slc_header.hpp"
 
 #include <gtest/gtest.h>
 

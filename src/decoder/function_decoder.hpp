@@ -36,6 +36,9 @@ public:
     // it and `consumed` the number of bytes reading it took.
     int decodeFunctionBody(const DecodeContext& context, Opcode firstOp, std::uint16_t codePos,
                            int consumed);
+    // Whether the last function decoded ended at its end-of-function
+    // instruction (and not at the end of the input).
+    bool metEndOfFunction() const { return state_.functionEnded; }
 
 private:
     static constexpr std::string_view keyword(bool isWhile) { return isWhile ? "while" : "if"; }

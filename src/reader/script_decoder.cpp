@@ -45,6 +45,11 @@ void writeHeaderComment(std::string_view inputName, std::ostream& out) {
 
 int decodeScript(std::istream& in, std::ostream& out, std::string_view inputName,
                  std::string_view outputName, std::ostream& console) {
+    return decodeScriptToEnd(in, out, inputName, outputName, console) == ScriptEnd::Decoded ? 0 : 1;
+}
+
+ScriptEnd decodeScriptToEnd(std::istream& in, std::ostream& out, std::string_view inputName,
+                            std::string_view outputName, std::ostream& console) {
     writeHeaderComment(inputName, out);
     console << ("De-Compiling: " + displayPath(inputName) + "\n          to: " + displayPath(outputName) +
                 "...\n");
@@ -55,7 +60,7 @@ int decodeScript(std::istream& in, std::ostream& out, std::string_view inputName
     if (static_cast<std::size_t>(in.gcount()) != kSlcHeaderSize || !header.parse(headerBytes) ||
         !header.isValid()) {
         console << " Not a valid .SLC file.\n";
-        return 1;
+        return ScriptEnd::NotACompiledScript;
     }
 
     // Only a compiled script is read beyond its header. Its buffer is not
@@ -70,12 +75,23 @@ int decodeScript(std::istream& in, std::ostream& out, std::string_view inputName
         size += static_cast<std::size_t>(in.gcount());
         if (!in) break;
     }
-    return decodeRecords(header, std::span<const std::uint8_t>(code.get(), size), out, console);
+    return walkRecords(header, std::span<const std::uint8_t>(code.get(), size), out, console);
 }
 
 int decodeRecords(const SlcHeader& header, std::span<const std::uint8_t> code, std::ostream& out,
                   std::ostream& console) {
+    return walkRecords(header, code, out, console) == ScriptEnd::Decoded ? 0 : 1;
+}
+
+ScriptEnd walkRecords(const SlcHeader& header, std::span<const std::uint8_t> code, std::ostream& out,
+                      std::ostream& console) {
     OpcodeReader reader(code, &console);
+    // A file cut short (a broken transfer) decodes as far as it goes, and
+    // then fails: its code area is shorter than the header says, or a record
+    // runs into the end of the file. Bytes behind the code area (padding
+    // added in transfer) are never read.
+    bool cutShort = code.size() < header.codeSize;
+    auto runsShort = [&](std::size_t n) { return reader.position() + n > code.size(); };
     SymbolTable globalNames;
     SymbolTable functionNames;
     FunctionDecoder functionDecoder;
@@ -92,6 +108,8 @@ int decodeRecords(const SlcHeader& header, std::span<const std::uint8_t> code, s
             // filler
         } else if (opcode == op::GlobalStr8 || opcode == op::GlobalStr16) {
             const unsigned size = opcode == op::GlobalStr8 ? reader.readU8() : reader.readU16();
+            // (A size cut short leaves no storage, which takes at least a byte.)
+            if (runsShort(static_cast<std::size_t>(size) + 1)) cutShort = true;
             std::string value;
             reader.readText(static_cast<std::size_t>(size) + 1, value);
             const std::string name(generateName("Gstring", globalNames, recordStart));
@@ -102,6 +120,7 @@ int decodeRecords(const SlcHeader& header, std::span<const std::uint8_t> code, s
                          escapeLiteral(value).c_str());
             }
         } else if (opcode == op::GlobalInt) {
+            if (runsShort(4)) cutShort = true;
             const std::int32_t value = reader.readI32();
             intDeclaration(line, "", generateName("Gint", globalNames, recordStart), value);
         } else if (recordKind(opcode) == RecordKind::Function) {
@@ -113,19 +132,28 @@ int decodeRecords(const SlcHeader& header, std::span<const std::uint8_t> code, s
             const std::uint16_t codePos = reader.codePos();
             if (functionDecoder.decodeFunctionBody(context, opcode, codePos,
                                                    static_cast<std::uint16_t>(codePos - recordStart)) != 0) {
-                return 1;
+                // The failing instruction's line is in the output only; the
+                // console names the function, which has been written out.
+                console << (" Function " + name + " could not be decoded.\n");
+                return ScriptEnd::Failed;
             }
+            if (!functionDecoder.metEndOfFunction() && reader.atEnd()) cutShort = true;
         } else {
             formatTo(line, "Unknown tag %04X\n", static_cast<unsigned>(opcode));
             out << line;
             console << line;
-            return 1;
+            return ScriptEnd::Failed;
         }
         if (!line.empty()) out << line;
         recordStart = reader.codePos();
     }
     reader.progressUpdate(reader.codePos());
-    return 0;
+    if (cutShort) {
+        console << " File ends before its code does.\n";
+        out << "// File ends before its code does.\n";
+        return ScriptEnd::CutShort;
+    }
+    return ScriptEnd::Decoded;
 }
 
 }  // namespace kovrin

@@ -3,7 +3,6 @@
 #include <sstream>
 
 #include "reader/script_decoder.hpp"
-#include "format/slc_header.hpp"
 
 namespace kovrin {
 
@@ -13,14 +12,15 @@ Decompiled decompile(std::span<const std::uint8_t> bytes, std::string_view input
     std::istringstream in(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     std::ostringstream out;
     std::ostringstream console;
-    const int failed = decodeScript(in, out, inputName, outputName, console);
+    const ScriptEnd end = decodeScriptToEnd(in, out, inputName, outputName, console);
     result.text = std::move(out).str();
     result.messages = std::move(console).str();
-    SlcHeader header;
-    const bool script = header.parse(bytes) && header.isValid();
-    result.outcome = !script ? DecodeOutcome::NotACompiledScript
-                     : failed != 0 ? DecodeOutcome::Failed
-                                   : DecodeOutcome::Decoded;
+    switch (end) {
+    case ScriptEnd::Decoded: result.outcome = DecodeOutcome::Decoded; break;
+    case ScriptEnd::NotACompiledScript: result.outcome = DecodeOutcome::NotACompiledScript; break;
+    case ScriptEnd::Failed: result.outcome = DecodeOutcome::Failed; break;
+    case ScriptEnd::CutShort: result.outcome = DecodeOutcome::CutShort; break;
+    }
     return result;
 }
 

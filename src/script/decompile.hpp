@@ -55,6 +55,7 @@ enum class DecodeOutcome {
     Decoded,             // the whole script was decoded
     NotACompiledScript,  // the header was refused; only the header comment was written
     Failed,              // decoding stopped at something it could not read
+    CutShort,            // the file ended before its code did; decoded as far as it goes
 };
 
 struct Decompiled {

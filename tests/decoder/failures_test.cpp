@@ -2,7 +2,9 @@
 // instruction that cannot be read, a conditional jump without a condition,
 // the end of the input inside a function, the end of a function inside a
 // nested block, and blocks nested too deeply. Each shows the whole source
-// text, the result and the console messages.
+// text, the result and the console messages: a function that fails is named
+// on the console once it has been written out, and a file that ends inside
+// a function is a file cut short.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,7 +51,7 @@ TEST(DecodeFailure, UnknownInstructionInsideANestedBlock) {
               "    {\n"
               "      4;\n"
               "Unknown tag 0022\n");
-    EXPECT_EQ(d.messages, "");
+    EXPECT_EQ(d.messages, " Function main could not be decoded.\n");
 }
 
 // At depth 0 the blank line that comes before every if is not written yet
@@ -96,12 +98,13 @@ TEST(DecodeFailure, ConditionalJumpWithoutACondition) {
         const DecodedScript d = decodeBuilt(c.code, "main");
         EXPECT_EQ(d.result, 1) << c.what;
         EXPECT_EQ(d.text, c.text) << c.what;
-        EXPECT_EQ(d.messages, "") << c.what;
+        EXPECT_EQ(d.messages, " Function main could not be decoded.\n") << c.what;
     }
 }
 
 // Every open block ends where the input ends, and the function is written
-// without its closing brace; that is no failure. A block whose first
+// without its closing brace; the file was cut short, which fails it, and a
+// comment line at the end of the output says so. A block whose first
 // instruction is already missing is ended the same way.
 TEST(DecodeFailure, EndOfInputInsideAFunction) {
     CodeBuilder inBlock;
@@ -128,20 +131,22 @@ TEST(DecodeFailure, EndOfInputInsideAFunction) {
          "\n"
          "  if ( 1 )\n"
          "  {\n"
-         "    2;\n"},
+         "    2;\n"
+         "// File ends before its code does.\n"},
         {"right after the conditional jump", afterJump,
          "\n"
          "main()\n"
          "{\n"
          "\n"
          "  if ( 1 )\n"
-         "  {\n"},
+         "  {\n"
+         "// File ends before its code does.\n"},
     };
     for (const Case& c : cases) {
         const DecodedScript d = decodeBuilt(c.code, "main");
-        EXPECT_EQ(d.result, 0) << c.what;
+        EXPECT_EQ(d.result, 1) << c.what;
         EXPECT_EQ(d.text, c.text) << c.what;
-        EXPECT_EQ(d.messages, "") << c.what;
+        EXPECT_EQ(d.messages, " File ends before its code does.\n") << c.what;
     }
 }
 
@@ -219,7 +224,7 @@ TEST(DecodeFailure, NestingTooDeep) {
     const DecodedScript d = decodeBuilt(nestedIfs(1001), "main");
     EXPECT_EQ(d.result, 1);
     EXPECT_EQ(d.text, text);
-    EXPECT_EQ(d.messages, "");
+    EXPECT_EQ(d.messages, " Function main could not be decoded.\n");
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ TEST(Limits, NestingBeyondAThousandLevelsStopsTheFunction) {
     const DecodedScript d = decodeFile(nestedIfs(1001));
     EXPECT_EQ(d.result, 1);
     expectSameText(d.text, "\nmain()\n{\n" + nestedHeads(1001, false) + "Nesting too deep\n");
-    EXPECT_EQ(d.messages, "");
+    EXPECT_EQ(d.messages, " Function main could not be decoded.\n");
 }
 
 // Deep indentation is held in a compact form while the function is

@@ -1,0 +1,114 @@
+// CanonicalScript: a compiled script reduced to what it does, so that two
+// scripts that differ only in how they encode the same program compare equal.
+//
+// The script is read the way the decompiler reads it, through the one opcode
+// reader and the one opcode table: the records up to codeSize, every
+// function from its first opcode through its end instruction, every jump
+// classified by the reader. What is kept is what the program means:
+//
+// - Globals in their order among themselves: kind (int or str), declared
+//   size, initial value (a str's text without its zero bytes). Whether a str
+//   has a 1- or a 2-byte size field, and where global records stand between
+//   the functions, is dropped.
+// - Functions in their order, main among them by position, and in each the
+//   instructions. Statement marks (0) and no-ops (49) are dropped; integer
+//   literals of every width become one literal of the value; 29 and 30
+//   become one global reference; a literal's text loses its zero bytes and
+//   its length field; every form of return the reader delivers (a lone '&',
+//   '&' with the jump behind it, a jump onto an end of function) is one
+//   return; the '+' jumps that the reader names continue and break are the
+//   jumps they are, by their targets.
+// - Assignments: 21 (target on top of the value) becomes 56 (target below
+//   it) with its two operand runs swapped in place, so the instructions
+//   around them keep their positions.
+// - Code offsets become places: a jump target, a global reference or a call
+//   is compared as the instruction or record it points to (function and
+//   instruction number, or global number), never as a number. An offset
+//   that falls on a dropped instruction or a filler byte points to what
+//   follows it.
+//
+// Anything else stays as the bytes say, so it counts when it differs. Every
+// instruction keeps its own offset and the names the decompiler gives what
+// it refers to, so a difference can be told in the decompiled source's terms.
+//
+// The walk stops where the decompiler stops: at an unknown record tag, and
+// after an instruction it cannot read (which is kept, as an instruction of
+// its own opcode). Nothing outside the bytes given is read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "format/opcodes.hpp"
+
+namespace kovrin::check {
+
+// Where a code offset points.
+struct Place {
+    enum class Kind : std::uint8_t {
+        Instruction,  // `record` is a function's number, `slot` an instruction's
+        Global,       // `record` is a global's number
+        Beyond,       // past every record the walk read
+    };
+    Kind kind = Kind::Beyond;
+    std::uint32_t record = 0;
+    std::uint32_t slot = 0;
+    // Bytes past the start of the instruction or record (0 when the offset
+    // is its first byte), or past the end of the walk for Beyond.
+    std::uint32_t delta = 0;
+
+    friend bool operator==(const Place&, const Place&) = default;
+};
+
+struct Instruction {
+    // The opcode, with the equal encodings folded into one of them: integer
+    // literals into Int32Lit, global references into GlobalRef, returns into
+    // Return, continue and break into Goto, and a 21 whose operands were
+    // put target first into 56. A 21 whose operand runs were not both found
+    // stays 21.
+    Opcode opcode = 0;
+    std::int64_t number = 0;  // the numeric operand: value, index, code, key, size, raw offset
+    std::string text;         // a text operand, zero bytes left out
+    Place place;              // for jumps, global references and calls
+    std::uint16_t offset = 0; // where the instruction stands
+    std::string name;         // what the decompiler calls the thing it refers to or declares
+};
+
+struct Global {
+    bool isString = false;
+    std::uint32_t size = 0;    // declared size of a str
+    std::int32_t value = 0;    // initial value of an int
+    std::string text;          // initial text of a str, zero bytes left out
+    std::uint16_t offset = 0;
+    std::string name;          // Gint1, Gstring2, ...
+};
+
+struct Function {
+    std::string name;          // main, Func1, ...
+    std::uint16_t offset = 0;
+    std::vector<Instruction> code;  // in canonical order
+};
+
+struct CanonicalScript {
+    std::vector<Global> globals;
+    std::vector<Function> functions;
+    std::optional<std::uint32_t> mainIndex;  // the function at the header's main offset
+    // Where the walk stopped early: an unknown record tag, or an instruction
+    // the decompiler cannot read; nullopt when it read everything.
+    std::optional<std::uint16_t> stoppedAt;
+};
+
+// False when `file` is not a compiled script (its header is refused).
+bool isCompiledScript(std::span<const std::uint8_t> file);
+
+// `file` is the whole file, header included, and must be a compiled script.
+CanonicalScript canonicalForm(std::span<const std::uint8_t> file);
+
+// True for an opcode the decompiler cannot read inside a function.
+bool isUnreadable(Opcode opcode);
+
+}  // namespace kovrin::check

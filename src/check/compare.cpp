@@ -1,0 +1,266 @@
+#include "check/compare.hpp"
+
+#include <algorithm>
+
+#include "names/format.hpp"
+#include "names/literal.hpp"
+#include "names/predefined.hpp"
+
+namespace kovrin::check {
+
+namespace {
+
+constexpr std::size_t kQuoteLength = 60;
+
+std::string hex4(std::uint32_t value) {
+    std::string text;
+    formatTo(text, "%04X", static_cast<unsigned>(value & 0xFFFF));
+    return text;
+}
+
+// Instructions whose numeric operand is an offset: they compare by place.
+bool takesPlace(Opcode opcode) {
+    return opcode == op::Jump || opcode == op::DoWhileTest || opcode == op::CondJump ||
+           opcode == op::Goto || opcode == op::GlobalRef || opcode == op::CallScript;
+}
+
+bool same(const Instruction& a, const Instruction& b) {
+    if (a.opcode != b.opcode || a.text != b.text) return false;
+    return takesPlace(a.opcode) ? a.place == b.place : a.number == b.number;
+}
+
+bool same(const Global& a, const Global& b) {
+    return a.isString == b.isString && a.size == b.size && a.value == b.value && a.text == b.text;
+}
+
+std::string describeGlobal(const Global& global) {
+    std::string text;
+    if (global.isString) {
+        formatTo(text, "declares a str global of size %u holding \"%s\"", global.size,
+                 escapeLiteral(global.text).c_str());
+    } else {
+        formatTo(text, "declares an int global holding %d", global.value);
+    }
+    return text;
+}
+
+// "line 41 of the rebuilt source ("break;")", or the offset where the line
+// is not known.
+std::string where(const SourceLines& lines, std::uint16_t offset, std::uint32_t& line) {
+    line = lines.lineOf(offset);
+    std::string text;
+    if (line == 0) {
+        formatTo(text, "at %s %s", hex4(offset).c_str(), lines.label().c_str());
+        return text;
+    }
+    formatTo(text, "line %u of %s", line, lines.label().c_str());
+    const std::string quoted = lines.quote(line);
+    if (!quoted.empty()) text += " (\"" + quoted + "\")";
+    return text;
+}
+
+// "at 01A4 the compiled script jumps to 01D2; line 41 of the rebuilt
+// source ("break;") jumps to 01C0", for the pair that first differs.
+void tell(ItemVerdict& item, const SourceLines& originalLines, const SourceLines& rebuiltLines,
+          std::optional<std::uint16_t> originalAt, const std::string& originalDoes,
+          std::optional<std::uint16_t> rebuiltAt, const std::string& rebuiltDoes) {
+    item.verdict = Verdict::Differs;
+    item.originalOffset = originalAt;
+    item.rebuiltOffset = rebuiltAt;
+    std::string rebuiltWhere;
+    if (rebuiltAt) rebuiltWhere = where(rebuiltLines, *rebuiltAt, item.rebuiltLine);
+    std::string& text = item.difference;
+    if (originalAt) {
+        text = "at " + hex4(*originalAt);
+        // The line of the decompiled text that the compiled instruction
+        // came from, where it is known and is not the line named below.
+        item.originalLine = originalLines.lineOf(*originalAt);
+        if (item.originalLine != 0 && item.originalLine != item.rebuiltLine) {
+            formatAppend(text, " (line %u)", item.originalLine);
+        }
+        text += " the compiled script " + originalDoes;
+    } else {
+        text = "the compiled script " + originalDoes;
+    }
+    text += "; ";
+    text += rebuiltAt ? rebuiltWhere + " " + rebuiltDoes : rebuiltLines.label() + " " + rebuiltDoes;
+}
+
+void compareFunction(const Function& original, const Function& rebuilt, ItemVerdict& item,
+                     const SourceLines& originalLines, const SourceLines& rebuiltLines) {
+    const std::size_t n = std::max(original.code.size(), rebuilt.code.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        const Instruction* a = k < original.code.size() ? &original.code[k] : nullptr;
+        const Instruction* b = k < rebuilt.code.size() ? &rebuilt.code[k] : nullptr;
+        if (a != nullptr && b != nullptr && same(*a, *b)) continue;
+        tell(item, originalLines, rebuiltLines, a ? std::optional(a->offset) : std::nullopt,
+             a ? describe(*a) : "has nothing more", b ? std::optional(b->offset) : std::nullopt,
+             b ? describe(*b) : "has nothing more");
+        return;
+    }
+}
+
+}  // namespace
+
+SourceLines::SourceLines(std::string label, std::string_view text,
+                         std::vector<std::pair<std::uint16_t, std::uint32_t>> lines)
+    : label_(std::move(label)), text_(text), lines_(std::move(lines)) {
+    std::stable_sort(lines_.begin(), lines_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+std::uint32_t SourceLines::lineOf(std::uint16_t offset) const {
+    const auto it = std::lower_bound(lines_.begin(), lines_.end(), offset,
+                                     [](const auto& entry, std::uint16_t o) { return entry.first < o; });
+    if (it == lines_.end() || it->first != offset) return 0;
+    return it->second;
+}
+
+std::string SourceLines::quote(std::uint32_t line) const {
+    if (line == 0) return {};
+    std::size_t begin = 0;
+    for (std::uint32_t n = 1; n < line; ++n) {
+        begin = text_.find('\n', begin);
+        if (begin == std::string_view::npos) return {};
+        ++begin;
+    }
+    std::size_t end = text_.find('\n', begin);
+    if (end == std::string_view::npos) end = text_.size();
+    std::string_view shown = text_.substr(begin, end - begin);
+    const std::size_t first = shown.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    shown = shown.substr(first, shown.find_last_not_of(" \t\r") - first + 1);
+    if (shown.size() > kQuoteLength) return std::string(shown.substr(0, kQuoteLength)) + "...";
+    return std::string(shown);
+}
+
+std::string describe(const Instruction& in) {
+    std::string text;
+    switch (in.opcode) {
+    case op::Int32Lit:
+        formatTo(text, "pushes the integer %lld", static_cast<long long>(in.number));
+        return text;
+    case op::StringLit:
+        return "pushes the string \"" + escapeLiteral(in.text) + "\"";
+    case op::GlobalRef:
+        return "refers to the global " + in.name;
+    case op::PredefStr:
+    case op::PredefInt:
+        return "refers to Telix's " + in.name;
+    case op::LocalStrRef:
+    case op::LocalIntRef:
+        return std::string("refers to the ") + (in.opcode == op::LocalStrRef ? "str " : "int ") +
+               (in.number < 0 ? "local " : "parameter ") + in.name;
+    case op::LocalStr:
+        formatTo(text, "declares the str local %s[%lld] holding \"%s\"", in.name.c_str(),
+                 static_cast<long long>(in.number), escapeLiteral(in.text).c_str());
+        return text;
+    case op::LocalInt:
+        formatTo(text, "declares the int local %s holding %lld", in.name.c_str(),
+                 static_cast<long long>(in.number));
+        return text;
+    case op::CallBuiltin:
+    case op::CallScript:
+        return "calls " + in.name;
+    case op::ArgsStart:
+        return "begins a call's arguments";
+    case op::EmptyValue:
+        return "pushes an empty value";
+    case op::AssignSwapped:
+        return "assigns";
+    case op::Assign:
+        return "assigns, its operands in an order not told apart";
+    case op::ExprStatement:
+        return "ends an expression statement";
+    case op::Return:
+        return "returns";
+    case op::EndFunction:
+        return "ends the function";
+    case op::Jump:
+        return "ends its block with a jump to " + hex4(static_cast<std::uint32_t>(in.number));
+    case op::CondJump:
+        return "jumps to " + hex4(static_cast<std::uint32_t>(in.number)) +
+               " when the condition is false";
+    case op::DoWhileTest:
+        return "jumps back to " + hex4(static_cast<std::uint32_t>(in.number)) +
+               " when the condition is true";
+    case op::Goto:
+        return "jumps to " + hex4(static_cast<std::uint32_t>(in.number));
+    default:
+        break;
+    }
+    if (in.opcode >= op::Not && in.opcode <= op::Negate) return "applies \"" + unOpText(in.opcode) + "\"";
+    if (in.opcode >= op::FirstBinary && in.opcode <= op::LastBinary) {
+        return "applies \"" + binOpText(in.opcode) + "\"";
+    }
+    formatTo(text, "holds an instruction kovrin cannot read (%04X)", static_cast<unsigned>(in.opcode));
+    return text;
+}
+
+ScriptVerdict compareScripts(const CanonicalScript& original, const SourceLines& originalLines,
+                             const CanonicalScript& rebuilt, const SourceLines& rebuiltLines) {
+    ScriptVerdict verdict;
+    verdict.functions = original.functions.size();
+    verdict.globals = original.globals.size();
+
+    struct Ordered {
+        std::uint16_t offset;
+        ItemVerdict item;
+    };
+    std::vector<Ordered> ordered;
+    for (std::size_t i = 0; i < original.functions.size(); ++i) {
+        const Function& function = original.functions[i];
+        ItemVerdict item;
+        item.name = function.name;
+        item.isFunction = true;
+        if (i < rebuilt.functions.size()) {
+            compareFunction(function, rebuilt.functions[i], item, originalLines, rebuiltLines);
+        } else {
+            tell(item, originalLines, rebuiltLines, function.offset, "defines " + function.name,
+                 std::nullopt, "has no function in its place");
+        }
+        ordered.push_back({function.offset, std::move(item)});
+    }
+    for (std::size_t i = 0; i < original.globals.size(); ++i) {
+        const Global& global = original.globals[i];
+        ItemVerdict item;
+        item.name = global.name;
+        item.isFunction = false;
+        if (i >= rebuilt.globals.size()) {
+            tell(item, originalLines, rebuiltLines, global.offset, describeGlobal(global),
+                 std::nullopt, "has no global in its place");
+        } else if (!same(global, rebuilt.globals[i])) {
+            const Global& other = rebuilt.globals[i];
+            tell(item, originalLines, rebuiltLines, global.offset, describeGlobal(global),
+                 other.offset, describeGlobal(other));
+        }
+        ordered.push_back({global.offset, std::move(item)});
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Ordered& a, const Ordered& b) { return a.offset < b.offset; });
+    for (Ordered& o : ordered) verdict.items.push_back(std::move(o.item));
+
+    std::uint32_t line = 0;
+    for (std::size_t i = original.functions.size(); i < rebuilt.functions.size(); ++i) {
+        verdict.others.push_back(where(rebuiltLines, rebuilt.functions[i].offset, line) +
+                                 " defines a function more than the compiled script has");
+    }
+    for (std::size_t i = original.globals.size(); i < rebuilt.globals.size(); ++i) {
+        verdict.others.push_back(where(rebuiltLines, rebuilt.globals[i].offset, line) + " " +
+                                 describeGlobal(rebuilt.globals[i]) +
+                                 ", one more than the compiled script has");
+    }
+    if (original.mainIndex != rebuilt.mainIndex) {
+        auto which = [](const CanonicalScript& script) {
+            std::string text;
+            if (!script.mainIndex) return std::string("none of its functions");
+            formatTo(text, "its function number %u", static_cast<unsigned>(*script.mainIndex + 1));
+            return text;
+        };
+        verdict.others.push_back("main is " + which(original) + " in the compiled script and " +
+                                 which(rebuilt) + " in " + rebuiltLines.label());
+    }
+    return verdict;
+}
+
+}  // namespace kovrin::check

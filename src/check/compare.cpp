@@ -61,10 +61,12 @@ std::string where(const SourceLines& lines, std::uint16_t offset, std::uint32_t&
 
 // "at 01A4 the compiled script jumps to 01D2; line 41 of the rebuilt
 // source ("break;") jumps to 01C0", for the pair that first differs.
-void tell(ItemVerdict& item, const SourceLines& originalLines, const SourceLines& rebuiltLines,
-          std::optional<std::uint16_t> originalAt, const std::string& originalDoes,
-          std::optional<std::uint16_t> rebuiltAt, const std::string& rebuiltDoes) {
+void tell(ItemVerdict& item, DifferenceKind kind, const SourceLines& originalLines,
+          const SourceLines& rebuiltLines, std::optional<std::uint16_t> originalAt,
+          const std::string& originalDoes, std::optional<std::uint16_t> rebuiltAt,
+          const std::string& rebuiltDoes) {
     item.verdict = Verdict::Differs;
+    item.kind = kind;
     item.originalOffset = originalAt;
     item.rebuiltOffset = rebuiltAt;
     std::string rebuiltWhere;
@@ -93,7 +95,13 @@ void compareFunction(const Function& original, const Function& rebuilt, ItemVerd
         const Instruction* a = k < original.code.size() ? &original.code[k] : nullptr;
         const Instruction* b = k < rebuilt.code.size() ? &rebuilt.code[k] : nullptr;
         if (a != nullptr && b != nullptr && same(*a, *b)) continue;
-        tell(item, originalLines, rebuiltLines, a ? std::optional(a->offset) : std::nullopt,
+        DifferenceKind kind = DifferenceKind::Instruction;
+        if (a != nullptr && b != nullptr && a->opcode == b->opcode) {
+            const bool jump = a->opcode == op::Jump || a->opcode == op::DoWhileTest ||
+                              a->opcode == op::CondJump || a->opcode == op::Goto;
+            kind = jump ? DifferenceKind::JumpTarget : DifferenceKind::Operand;
+        }
+        tell(item, kind, originalLines, rebuiltLines, a ? std::optional(a->offset) : std::nullopt,
              a ? describe(*a) : "has nothing more", b ? std::optional(b->offset) : std::nullopt,
              b ? describe(*b) : "has nothing more");
         return;
@@ -216,7 +224,8 @@ ScriptVerdict compareScripts(const CanonicalScript& original, const SourceLines&
         if (i < rebuilt.functions.size()) {
             compareFunction(function, rebuilt.functions[i], item, originalLines, rebuiltLines);
         } else {
-            tell(item, originalLines, rebuiltLines, function.offset, "defines " + function.name,
+            tell(item, DifferenceKind::Missing, originalLines, rebuiltLines, function.offset,
+                 "defines " + function.name,
                  std::nullopt, "has no function in its place");
         }
         ordered.push_back({function.offset, std::move(item)});
@@ -227,12 +236,12 @@ ScriptVerdict compareScripts(const CanonicalScript& original, const SourceLines&
         item.name = global.name;
         item.isFunction = false;
         if (i >= rebuilt.globals.size()) {
-            tell(item, originalLines, rebuiltLines, global.offset, describeGlobal(global),
-                 std::nullopt, "has no global in its place");
+            tell(item, DifferenceKind::Missing, originalLines, rebuiltLines, global.offset,
+                 describeGlobal(global), std::nullopt, "has no global in its place");
         } else if (!same(global, rebuilt.globals[i])) {
             const Global& other = rebuilt.globals[i];
-            tell(item, originalLines, rebuiltLines, global.offset, describeGlobal(global),
-                 other.offset, describeGlobal(other));
+            tell(item, DifferenceKind::Declaration, originalLines, rebuiltLines, global.offset,
+                 describeGlobal(global), other.offset, describeGlobal(other));
         }
         ordered.push_back({global.offset, std::move(item)});
     }

@@ -18,10 +18,23 @@ enum class Verdict {
     NotRebuilt,  // kovrin could not decode it, or its text does not compile
 };
 
+// What kind of difference a verdict found, for counting and for display.
+enum class DifferenceKind {
+    None,            // faithful
+    JumpTarget,      // the same jump, to another instruction
+    Operand,         // the same instruction with another operand (value, text, name)
+    Instruction,     // another instruction, or one more or less
+    Declaration,     // a global of another kind, size or value
+    Missing,         // the rebuilt script has nothing in its place
+    NotDecoded,      // kovrin could not decode it, or stopped before it
+    DoesNotCompile,  // its rebuilt text does not compile
+};
+
 struct ItemVerdict {
     std::string name;  // as kovrin names it: main, Func2, Gint1, Gstring3
     bool isFunction = true;
     Verdict verdict = Verdict::Faithful;
+    DifferenceKind kind = DifferenceKind::None;
     // What differs, or why it was not rebuilt, in words (without the name);
     // empty when faithful.
     std::string difference;

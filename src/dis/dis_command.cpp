@@ -1,12 +1,10 @@
 #include "dis/dis_command.hpp"
 
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
 
 #include "dis/listing.hpp"
 #include "support/display_path.hpp"
+#include "support/whole_file.hpp"
 
 namespace kovrin::dis {
 
@@ -29,31 +27,6 @@ constexpr const char* kHelp =
     "\n"
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";
-
-// The whole file, or false with `error` saying why it could not be read.
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
-    errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        error = errno != 0 ? std::strerror(errno) : "cannot open the file";
-        return false;
-    }
-    std::uint8_t chunk[65536];
-    bool ok = true;
-    while (true) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        if (got < sizeof chunk) {
-            if (std::ferror(file)) {
-                error = errno != 0 ? std::strerror(errno) : "cannot read the file";
-                ok = false;
-            }
-            break;
-        }
-    }
-    std::fclose(file);
-    return ok;
-}
 
 }  // namespace
 

@@ -21,11 +21,13 @@ namespace {
 using test::CodeBuilder;
 using Bytes = std::vector<std::uint8_t>;
 
+ScriptVerdict verdictOf(const Bytes& original, const Bytes& rebuilt) {
+    return compareScripts(canonicalForm(original), SourceLines("the compiled script", "", {}),
+                          canonicalForm(rebuilt), SourceLines("the rebuilt script", "", {}));
+}
+
 std::string reportOf(const Bytes& original, const Bytes& rebuilt) {
-    const ScriptVerdict verdict =
-        compareScripts(canonicalForm(original), SourceLines("the compiled script", "", {}),
-                       canonicalForm(rebuilt), SourceLines("the rebuilt script", "", {}));
-    return formatReport("t.slc", verdict);
+    return formatReport("t.slc", verdictOf(original, rebuilt));
 }
 
 // int Gint1 = 7;  main() { Gint1 = 5; while ( Gint1 ) { Gint1 = Gint1 - 1; } prints( "Hi" ); }
@@ -219,32 +221,36 @@ TEST(Equivalence, RealDifferencesCount) {
     struct Case {
         const char* what;
         Variant variant;
+        DifferenceKind kind;
         std::string report;
     };
     const std::string head = "t.slc: 1 function, 1 global: 1 of 2 rebuilt faithfully\nt.slc: main: ";
     const Case cases[] = {
-        {"operand order", {.swapOperands = true},
+        {"operand order", {.swapOperands = true}, DifferenceKind::Operand,
          head + "at 0005 the compiled script pushes the integer 5; at 0005 the rebuilt script "
                 "pushes the integer 2\n"},
         {"operand order against the other assignment form",
-         {.swapOperands = true, .swappedAssign = true},
+         {.swapOperands = true, .swappedAssign = true}, DifferenceKind::Operand,
          head + "at 0005 the compiled script pushes the integer 5; at 0008 the rebuilt script "
                 "pushes the integer 2\n"},
-        {"operator", {.operatorCode = 8},
+        {"operator", {.operatorCode = 8}, DifferenceKind::Instruction,
          head + "at 0009 the compiled script applies \"-\"; at 0009 the rebuilt script applies "
                 "\"+\"\n"},
-        {"jump target", {.jumpTo = "second"},
+        {"jump target", {.jumpTo = "second"}, DifferenceKind::JumpTarget,
          head + "at 0012 the compiled script jumps to 0005; at 0012 the rebuilt script jumps "
                 "to 000F\n"},
-        {"literal value", {.literal = 6},
+        {"literal value", {.literal = 6}, DifferenceKind::Operand,
          head + "at 0005 the compiled script pushes the integer 5; at 0005 the rebuilt script "
                 "pushes the integer 6\n"},
-        {"string text", {.text = "Ho"},
+        {"string text", {.text = "Ho"}, DifferenceKind::Operand,
          head + "at 0016 the compiled script pushes the string \"Hi\"; at 0016 the rebuilt "
                 "script pushes the string \"Ho\"\n"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(reportOf(original, build(c.variant)), c.report) << c.what;
+        const ScriptVerdict verdict = verdictOf(original, build(c.variant));
+        EXPECT_EQ(formatReport("t.slc", verdict), c.report) << c.what;
+        ASSERT_EQ(verdict.items.size(), 2u);
+        EXPECT_EQ(verdict.items[1].kind, c.kind) << c.what;
     }
     // And the assignment written the other way round is the same.
     EXPECT_EQ(reportOf(original, build({.swappedAssign = true})),

@@ -16,16 +16,18 @@ void FunctionDecoder::strLocal() {
     reader.readText(static_cast<std::size_t>(size) + 1, value);
     const std::uint16_t key = state_.frame.declare(op::LocalStr, static_cast<unsigned>(size));
     const std::string_view name = generateName("Lstring", state_.localNames, key);
-    strDeclaration(state_.text, state_.indent.text(), name, size, escapeLiteral(value));
-    lineEnded();
+    const std::uint32_t begin = state_.body.textSize();
+    strDeclaration(state_.body.text, name, size, escapeLiteral(value));
+    statement(begin);
 }
 
 void FunctionDecoder::intLocal() {
     OpcodeReader& reader = context_->reader;
     const std::int32_t value = reader.readI32();
     const std::string_view name = generateName("Lint", state_.localNames, state_.frame.declare(op::LocalInt, 0));
-    intDeclaration(state_.text, state_.indent.text(), name, value);
-    lineEnded();
+    const std::uint32_t begin = state_.body.textSize();
+    intDeclaration(state_.body.text, name, value);
+    statement(begin);
 }
 
 void FunctionDecoder::localReference(Opcode opcode, ExprStack& stack) {
@@ -38,8 +40,8 @@ void FunctionDecoder::localReference(Opcode opcode, ExprStack& stack) {
         return;
     }
     const std::size_t position = reference.parameter;
-    auto& names = state_.paramNames;
-    auto& types = state_.paramTypes;
+    auto& names = state_.body.paramNames;
+    auto& types = state_.body.paramTypes;
     while (names.size() < position) {
         names.push_back(paramName(static_cast<int>(names.size()) + 1));
         types.emplace_back();

@@ -134,7 +134,7 @@ namespace {
 // is laid out as "%sstr       %-*s[%4i] = \"%s\";\n" would lay it out.
 template <typename Out>
 void strDeclarationTo(Out& out, std::string_view indent, std::string_view name, int size,
-                      std::string_view value) {
+                      std::string_view value, bool lineFeed) {
     out.reserve(out.size() + indent.size() + kStrKeyword.size() + name.size() + value.size() + 24);
     out.append(indent);
     out.append(kStrKeyword);
@@ -143,39 +143,37 @@ void strDeclarationTo(Out& out, std::string_view indent, std::string_view name, 
     appendDecimal(out, size, 4);
     out.append("] = \"", 5);
     out.append(value);
-    out.append("\";\n", 3);
+    out.append("\";\n", lineFeed ? 3 : 2);
 }
 
 // Laid out as "%sint       %-*s = %li;\n" would lay it out.
 template <typename Out>
 void intDeclarationTo(Out& out, std::string_view indent, std::string_view name,
-                      std::int32_t value) {
+                      std::int32_t value, bool lineFeed) {
     out.reserve(out.size() + indent.size() + kIntKeyword.size() + name.size() + 32);
     out.append(indent);
     out.append(kIntKeyword);
     appendNameColumn(out, name);
     out.append(" = ", 3);
     appendDecimal(out, value, 0);
-    out.append(";\n", 2);
+    out.append(";\n", lineFeed ? 2 : 1);
 }
 
 }  // namespace
 
 void strDeclaration(std::string& out, std::string_view indent, std::string_view name, int size,
                     std::string_view value) {
-    strDeclarationTo(out, indent, name, size, value);
+    strDeclarationTo(out, indent, name, size, value, true);
 }
-void strDeclaration(TextBuffer& out, std::string_view indent, std::string_view name, int size,
-                    std::string_view value) {
-    strDeclarationTo(out, indent, name, size, value);
+void strDeclaration(TextBuffer& out, std::string_view name, int size, std::string_view value) {
+    strDeclarationTo(out, {}, name, size, value, false);
 }
 void intDeclaration(std::string& out, std::string_view indent, std::string_view name,
                     std::int32_t value) {
-    intDeclarationTo(out, indent, name, value);
+    intDeclarationTo(out, indent, name, value, true);
 }
-void intDeclaration(TextBuffer& out, std::string_view indent, std::string_view name,
-                    std::int32_t value) {
-    intDeclarationTo(out, indent, name, value);
+void intDeclaration(TextBuffer& out, std::string_view name, std::int32_t value) {
+    intDeclarationTo(out, {}, name, value, false);
 }
 
 }  // namespace kovrin

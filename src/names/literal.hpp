@@ -34,13 +34,13 @@ void appendEscaped(ShortText& out, std::string_view raw);
 // `value` is already escaped.
 void strDeclaration(std::string& out, std::string_view indent, std::string_view name,
                     int size, std::string_view value);
-void strDeclaration(TextBuffer& out, std::string_view indent, std::string_view name,
-                    int size, std::string_view value);
+// The same without indentation and line feed: the text of a decoded
+// statement.
+void strDeclaration(TextBuffer& out, std::string_view name, int size, std::string_view value);
 
 // Appends "<indent>int       <name padded to nameWidth> = <value>;\n".
 void intDeclaration(std::string& out, std::string_view indent, std::string_view name,
                     std::int32_t value);
-void intDeclaration(TextBuffer& out, std::string_view indent, std::string_view name,
-                    std::int32_t value);
+void intDeclaration(TextBuffer& out, std::string_view name, std::int32_t value);
 
 }  // namespace kovrin

@@ -6,6 +6,7 @@
 
 #include "decoder/decode_context.hpp"
 #include "decoder/function_decoder.hpp"
+#include "decoder/printer.hpp"
 #include "names/format.hpp"
 #include "names/literal.hpp"
 #include "names/symbol_table.hpp"
@@ -95,6 +96,7 @@ ScriptEnd walkRecords(const SlcHeader& header, std::span<const std::uint8_t> cod
     SymbolTable globalNames;
     SymbolTable functionNames;
     FunctionDecoder functionDecoder;
+    Printer printer;
     std::uint16_t recordStart = 0;
     std::string line;
 
@@ -127,11 +129,10 @@ ScriptEnd walkRecords(const SlcHeader& header, std::span<const std::uint8_t> cod
             const std::string name =
                 functionRecordName(functionNames, recordStart, header.mainOffset);
             out << '\n';
-            const DecodeContext context{name, reader, out, functionNames, globalNames,
-                                        header.mainOffset};
-            const std::uint16_t codePos = reader.codePos();
-            if (functionDecoder.decodeFunctionBody(context, opcode, codePos,
-                                                   static_cast<std::uint16_t>(codePos - recordStart)) != 0) {
+            const DecodeContext context{reader, functionNames, globalNames, header.mainOffset};
+            const FunctionResult result = functionDecoder.decode(context, opcode, recordStart, false);
+            printer.print(name, functionDecoder.body(), out, nullptr);
+            if (result == FunctionResult::Failed) {
                 // The failing instruction's line is in the output only; the
                 // console names the function, which has been written out.
                 console << (" Function " + name + " could not be decoded.\n");

@@ -19,37 +19,9 @@
 #include <string_view>
 #include <vector>
 
+#include "decoder/line_map.hpp"
+
 namespace kovrin {
-
-// For every line of a decompiled text, the code offsets of the instructions
-// it was made from, in ascending order. A line that no instruction made (the
-// header comment, blank lines, braces) has none. Code offsets count from the
-// first byte after the 12-byte header, as in a listing.
-//
-// Stored flat: one array of offsets and, per line, where its run begins.
-class LineMap {
-public:
-    std::size_t lineCount() const { return starts_.empty() ? 0 : starts_.size() - 1; }
-    std::span<const std::uint16_t> offsetsOf(std::size_t line) const {
-        if (line + 1 >= starts_.size()) return {};
-        return {offsets_.data() + starts_[line], starts_[line + 1] - starts_[line]};
-    }
-
-    // Building, line by line: add the offsets of the current line, then end it.
-    void addOffset(std::uint16_t offset) { offsets_.push_back(offset); }
-    void endLine() {
-        if (starts_.empty()) starts_.push_back(0);
-        starts_.push_back(static_cast<std::uint32_t>(offsets_.size()));
-    }
-    void clear() {
-        offsets_.clear();
-        starts_.clear();
-    }
-
-private:
-    std::vector<std::uint16_t> offsets_;
-    std::vector<std::uint32_t> starts_;
-};
 
 enum class DecodeOutcome {
     Decoded,             // the whole script was decoded

@@ -1,0 +1,115 @@
+// FunctionBody: one decoded function as statement records, before it is
+// laid out as text.
+//
+// The decoder makes one record per line of the function's body, in the
+// order of the code: the line's kind, its depth (the nesting level of the
+// statement, one level for the function's own statements), its text (an
+// expression statement, a declaration, the condition of an if or while)
+// and the code offsets of the instructions it came from. Nothing in a
+// record is laid out: indentation, keywords and braces are the printer's.
+//
+// Two constructs are recognised only after the records they touch exist: a
+// do/while loop, whose test follows its body, and the target of a backward
+// goto. They become insertions by position, placed in front of the record
+// of the instruction at a code offset (`lineAt`), and do/while bodies are
+// noted as ranges of records, one level deeper when printed. Whether a
+// block is an if or a while is settled by setting its head's keyword when
+// the block ends.
+//
+// Records are found by their index, which only grows while a function is
+// decoded: `lineAt` holds the index of the first record made for the
+// instruction at an offset. Where the decoder gives up open statements (a
+// function that ends inside a block, a statement that fails) their records
+// are taken out and later indices are not moved: the texts placed by index
+// then stand where the decoder counted them.
+//
+// Texts are kept in one buffer, each record holding where its text lies.
+// The buffer is limited to 4 GB, as one expression text is.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "support/offset_log.hpp"
+#include "support/text_buffer.hpp"
+
+namespace kovrin {
+
+enum class LineKind : std::uint8_t {
+    Blank,       // an empty line
+    Statement,   // the text at the line's depth: a statement, a declaration
+    Head,        // the keyword and the condition of an if or a while
+    OpenBrace,   // "{"
+    CloseBrace,  // "}"
+    Else,        // "else"
+    Margin,      // the text at the start of the line: a label, a message
+};
+
+enum class Keyword : std::uint8_t {
+    If,
+    While,
+    // A head whose block never ended (the function ended or failed in it):
+    // written as it stood without a keyword, and without indentation.
+    None,
+};
+
+struct Line {
+    LineKind kind;
+    Keyword keyword;          // for a head
+    std::int32_t depth;       // nesting level
+    std::uint32_t textBegin;  // the record's text in FunctionBody::text
+    std::uint32_t textSize;
+    std::uint32_t offsetsBegin;  // its code offsets in FunctionBody::offsets
+    std::uint32_t offsetsEnd;
+};
+
+// A text to print in front of the record of the instruction at `offset`.
+struct Insertion {
+    std::uint16_t offset;
+    std::int32_t depth;  // a do line: its depth
+    std::string label;   // a label line, when not empty
+};
+
+struct FunctionBody {
+    std::vector<Line> lines;
+    TextBuffer text;
+    // The offsets of the instructions decoded, in the order of the code;
+    // each record takes those made since the last record that took any.
+    std::vector<std::uint16_t> offsets;
+    std::uint32_t offsetsTaken = 0;
+
+    std::vector<Insertion> insertions;           // in the order recorded
+    std::vector<std::pair<int, int>> doRanges;   // [first, end) records, one level deeper
+    OffsetLog lineAt;                            // first record of the instruction at an offset
+
+    std::vector<std::string> paramNames;
+    std::vector<std::string> paramTypes;  // "int", "str", or "" while untyped
+
+    std::string_view textOf(const Line& line) const {
+        return text.view().substr(line.textBegin, line.textSize);
+    }
+    std::uint32_t textSize() const {
+        if (text.size() > 0xFFFFFFFFu) throw std::length_error("function text longer than 4 GB");
+        return static_cast<std::uint32_t>(text.size());
+    }
+
+    void clear(std::uint16_t startOffset) {
+        lines.clear();
+        text.clear();
+        offsets.clear();
+        offsetsTaken = 0;
+        insertions.clear();
+        doRanges.clear();
+        lineAt.clear();
+        paramNames.clear();
+        paramTypes.clear();
+        lineAt.replace(startOffset, 0);
+    }
+};
+
+}  // namespace kovrin

@@ -1,6 +1,5 @@
 #include "driver/dir_search.hpp"
 
-#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -14,9 +13,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::uint16_t attributesOf(const fs::directory_entry& entry) {
+std::uint16_t attributesOf(const fs::path& path) {
     std::error_code ec;
-    fs::perms p = entry.status(ec).permissions();
+    fs::perms p = fs::status(path, ec).permissions();
     if (ec) return 0;
     constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write |
                                    fs::perms::others_write;
@@ -25,49 +24,47 @@ std::uint16_t attributesOf(const fs::directory_entry& entry) {
 
 }  // namespace
 
-DirSearch::DirSearch(std::string pattern)
-    : pattern_(std::move(pattern)), prefix_(directoryPrefix(pattern_)) {}
+DirSearch::DirSearch(std::string pattern, DirectoryListings& listings)
+    : pattern_(std::move(pattern)), prefix_(directoryPrefix(pattern_)), listings_(listings) {}
 
 bool DirSearch::findFirst(std::uint16_t requiredAttributes, std::string& name) {
-    requiredAttributes_ = requiredAttributes;
-    entries_.clear();
+    listing_ = &listings_.of(prefix_);
+    matches_.clear();
     next_ = 0;
-    name.clear();
 
-    const std::string last = pattern_.substr(prefix_.size());
-    const bool hiddenWanted = !last.empty() && last.front() == '.';
-    const fs::path directory = prefix_.empty() ? fs::path(".") : fs::path(prefix_);
-
-    std::error_code ec;
-    fs::directory_iterator it(directory, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string entryName;
-        try {
-            entryName = it->path().filename().string();
-        } catch (...) {
-            continue;  // a name this platform cannot express as bytes
+    const std::string_view last = std::string_view(pattern_).substr(prefix_.size());
+    if (last.find_first_of("*?") == std::string_view::npos) {
+        // Without wildcards only a name that folds to the same text can
+        // match, and one that begins with "." only when the pattern does.
+        listing_->lookUp(last, matches_);
+    } else {
+        const bool hiddenWanted = !last.empty() && last.front() == '.';
+        for (std::size_t i = 0; i < listing_->size(); ++i) {
+            const std::string& entryName = listing_->name(i);
+            if (!hiddenWanted && !entryName.empty() && entryName.front() == '.') continue;
+            if (wildcardMatch(last, entryName)) matches_.push_back(static_cast<std::uint32_t>(i));
         }
-        if (!hiddenWanted && !entryName.empty() && entryName.front() == '.') continue;
-        if (!wildcardMatch(last, entryName)) continue;
-        std::error_code kindError;
-        if (!it->is_regular_file(kindError) || kindError) continue;
-        entries_.push_back({std::move(entryName), attributesOf(*it)});
     }
-    std::sort(entries_.begin(), entries_.end(),
-              [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    // What is a regular file, and with which attributes, is settled when
+    // the search starts, as the names are.
+    std::size_t kept = 0;
+    for (const std::uint32_t entry : matches_) {
+        if (!listing_->isRegularFile(entry)) continue;
+        if (requiredAttributes != 0 &&
+            (attributesOf(listing_->path(entry)) & requiredAttributes) != requiredAttributes) {
+            continue;
+        }
+        matches_[kept++] = entry;
+    }
+    matches_.resize(kept);
     return findNext(name);
 }
 
 bool DirSearch::findNext(std::string& name) {
     name.clear();
-    while (next_ < entries_.size()) {
-        const Entry& entry = entries_[next_++];
-        if ((entry.attributes & requiredAttributes_) == requiredAttributes_) {
-            name = prefix_ + entry.name;
-            return true;
-        }
-    }
-    return false;
+    if (next_ == matches_.size()) return false;
+    name = prefix_ + listing_->name(matches_[next_++]);
+    return true;
 }
 
 }  // namespace kovrin

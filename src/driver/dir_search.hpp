@@ -8,9 +8,12 @@
 // other kinds of entry never are, and neither are names that begin with "."
 // unless the pattern's last component itself begins with ".".
 //
-// The directory is read once, when the search starts, and the matches are
-// yielded in ascending byte order of their names, so that a run is
-// repeatable and files written during the run do not join it. Every yielded
+// The directory is the listing the run's DirectoryListings holds for the
+// prefix: read at the first search of it in the run, so files written or
+// removed during the run do not change what later searches find. A last
+// component without "*" or "?" is looked up in the listing's index rather
+// than matched against every name. The matches are yielded in ascending
+// byte order of their names, so that a run is repeatable. Every yielded
 // path is the directory prefix followed by the entry name exactly as the
 // file system holds it.
 #pragma once
@@ -20,16 +23,19 @@
 #include <string>
 #include <vector>
 
+#include "driver/dir_listing.hpp"
+
 namespace kovrin {
 
 // Attribute bits of a yielded file. A search yields only files whose
 // attributes hold every bit of the mask it was started with; the mask 0
-// lets every file through.
+// lets every file through (and asks the file system nothing more).
 inline constexpr std::uint16_t kAttrReadOnly = 0x01;  // nobody may write it
 
 class DirSearch {
 public:
-    explicit DirSearch(std::string pattern);
+    // `listings` must outlive the search.
+    DirSearch(std::string pattern, DirectoryListings& listings);
 
     const std::string& pattern() const { return pattern_; }
     const std::string& prefix() const { return prefix_; }
@@ -41,15 +47,11 @@ public:
     bool findNext(std::string& name);
 
 private:
-    struct Entry {
-        std::string name;
-        std::uint16_t attributes = 0;
-    };
-
     std::string pattern_;
     std::string prefix_;
-    std::uint16_t requiredAttributes_ = 0;
-    std::vector<Entry> entries_;
+    DirectoryListings& listings_;
+    const DirectoryListing* listing_ = nullptr;
+    std::vector<std::uint32_t> matches_;  // the listing's entries to yield, in name order
     std::size_t next_ = 0;
 };
 

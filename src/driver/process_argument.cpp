@@ -67,12 +67,12 @@ int processMatch(const std::string& found, const std::string& shown, bool overwr
 
 }  // namespace
 
-int processArgument(const std::string& argument, bool overwriteAll, std::istream& input,
-                    std::ostream& console) {
+int processArgument(const std::string& argument, bool overwriteAll, DirectoryListings& listings,
+                    std::istream& input, std::ostream& console) {
     std::string pattern = argument;
     if (baseName(pattern).find('.') == std::string::npos) pattern += ".slc";
 
-    DirSearch search(pattern);
+    DirSearch search(pattern, listings);
     std::string found;
     if (!search.findFirst(0, found)) {
         console << "Kovrin -- No files match " << displayPath(pattern) << ".\n";

@@ -19,15 +19,20 @@
 // Returns 1 when anything failed for the argument (no match, a file that
 // could not be opened, read, decoded or written), 0 otherwise. Declining at
 // the prompt is not a failure. A failing match does not stop the others.
+//
+// Directories are searched through `listings`, which keeps each one as it
+// was read at its first search in the run.
 #pragma once
 
 #include <istream>
 #include <ostream>
 #include <string>
 
+#include "driver/dir_listing.hpp"
+
 namespace kovrin {
 
-int processArgument(const std::string& argument, bool overwriteAll, std::istream& input,
-                    std::ostream& console);
+int processArgument(const std::string& argument, bool overwriteAll, DirectoryListings& listings,
+                    std::istream& input, std::ostream& console);
 
 }  // namespace kovrin

@@ -1,5 +1,6 @@
 #include "driver/run.hpp"
 
+#include "driver/dir_listing.hpp"
 #include "driver/options.hpp"
 #include "driver/process_argument.hpp"
 #include "support/ruled_line.hpp"
@@ -26,9 +27,12 @@ int runKovrin(std::vector<std::string> args, std::istream& input, std::ostream& 
         return 1;
     }
 
+    // Each directory is read once for the whole run, however many
+    // arguments search it.
+    DirectoryListings listings;
     int failed = 0;
     for (std::size_t i = 1; i < count; ++i) {
-        failed |= processArgument(args[i], overwriteAll, input, console);
+        failed |= processArgument(args[i], overwriteAll, listings, input, console);
     }
 
     console << "\r    \n" << (failed != 0 ? "There were errors.\n" : "No errors.\n");

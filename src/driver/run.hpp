@@ -3,7 +3,8 @@
 // `args` is the command line with the program name first. The banner (two
 // ruled lines and an empty line) is written, the option "-o" / "/o" is taken
 // out, and every remaining argument is processed in command-line order; a
-// failing argument does not stop the others. The run ends with "\r    \n"
+// failing argument does not stop the others. Each directory is read once
+// for the run, at the first argument that searches it. The run ends with "\r    \n"
 // (which blanks out the last progress figure on the console line) and
 // "There were errors.\n" or "No errors.\n".
 //

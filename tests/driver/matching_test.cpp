@@ -101,6 +101,29 @@ TEST(Matching, StarDotStarTakesEveryFileAndRejectsWhatIsNoScript) {
                                      {"notes.slt", headerComment("notes")}}));
 }
 
+// A directory is read at its first search in the run: what the run writes
+// into it does not join later arguments, whether they are patterns or names.
+TEST(Matching, LaterArgumentsSeeTheDirectoryAsTheRunFirstReadIt) {
+    TempDir dir;
+    dir.write("HOST.SLC", tinyScript());
+    dir.write("Sub/TEL.SLC", tinyScript());
+    ToolResult r =
+        runTool(dir.path(), {"-o", "host", "*.slt", "host.slt", "HOST", "Sub/*", "Sub/tel.slt"}, "");
+    EXPECT_EQ(r.err, console(decodedLines("host.slc", "host.slt") +
+                                 "Kovrin -- No files match *.slt.\n"
+                                 "Kovrin -- No files match host.slt.\n" +
+                                 decodedLines("host.slc", "host.slt") +
+                                 decodedLines("Sub/tel.slc", "Sub/tel.slt") +
+                                 "Kovrin -- No files match Sub/tel.slt.\n",
+                             true));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dir.contents(), (Files{{"HOST.SLC", tinyScript()},
+                                     {"host.slt", tinySource("host.slc")},
+                                     {"Sub/", ""},
+                                     {"Sub/TEL.SLC", tinyScript()},
+                                     {"Sub/tel.slt", tinySource("Sub/tel.slc")}}));
+}
+
 TEST(Matching, OutputNaming) {
     struct Case {
         const char* file;

@@ -15,6 +15,7 @@
 #include "format/slc_header.hpp"
 #include "support/display_path.hpp"
 #include "support/ruled_line.hpp"
+#include "support/uninitialized_array.hpp"
 
 namespace kovrin {
 
@@ -69,7 +70,7 @@ ScriptEnd decodeScriptToEnd(std::istream& in, std::ostream& out, std::string_vie
     std::unique_ptr<std::uint8_t[]> code;
     std::size_t size = 0;
     for (std::size_t chunk = 65536;; chunk *= 2) {
-        auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(size + chunk);
+        auto grown = makeUninitializedArray<std::uint8_t>(size + chunk);
         if (size != 0) std::memcpy(grown.get(), code.get(), size);
         code = std::move(grown);
         in.read(reinterpret_cast<char*>(code.get() + size), static_cast<std::streamsize>(chunk));

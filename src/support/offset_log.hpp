@@ -31,6 +31,7 @@
 #include <optional>
 
 #include "support/offset_map.hpp"
+#include "support/uninitialized_array.hpp"
 
 namespace kovrin {
 
@@ -92,7 +93,7 @@ private:
     void pushSlow(Offset k, int value, bool replaces) {
         if (k < last_ || capacity_ == kLogLimit) return pushToMap(k, value, replaces);
         const std::size_t capacity = capacity_ == 0 ? kFirstCapacity : 2 * capacity_;
-        auto grown = std::make_unique_for_overwrite<Entry[]>(capacity);
+        auto grown = makeUninitializedArray<Entry>(capacity);
         std::copy(entries_.get(), entries_.get() + size_, grown.get());
         entries_ = std::move(grown);
         capacity_ = capacity;

@@ -1,0 +1,149 @@
+// The WebAssembly face of the Kovrin library: plain C functions that the
+// page's script calls with bytes in the module's memory and reads answers
+// back from it. Nothing here decodes; it hands the bytes to the same
+// decompile() and listing the console tools use, and lays the answers out
+// where JavaScript can see them.
+//
+// Plain exports, not embind: embind's bindings and its string conversion
+// would cost more code than the whole of this wrapper, and the page wants
+// bytes, not JavaScript strings (it shows bytes 0x80 to 0xFF as code page
+// 437 and saves them as they are, which a UTF-8 conversion would spoil).
+//
+// The protocol, for one call at a time (the page is single-threaded):
+//   kovrin_buffer(n)        room for n input bytes; the page copies a file
+//                           (or a name) into it
+//   kovrin_decompile(n, m)  the first n bytes of the buffer are the script,
+//                           the m after them its file name; returns the
+//                           address of a Result (below)
+//   kovrin_listing(n, m)    the same for kovrin-dis's listing
+// A Result's storage lives until the next call.
+//
+// Running out of memory: the module is built with exceptions, so a script
+// whose text would outgrow the memory the browser grants ends with
+// "Kovrin -- Out of memory." in its messages, as on the console, and the
+// page stays usable.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dis/listing.hpp"
+#include "driver/paths.hpp"
+#include "script/decompile.hpp"
+#include "support/display_path.hpp"
+
+namespace {
+
+// Read from JavaScript as nine 32-bit words; addresses are wasm32 ones.
+struct Result {
+    std::uint32_t outcome;  // 0 decoded, 1 not a compiled script, 2 failed, 3 out of memory
+    const char* text;
+    std::uint32_t textSize;
+    const char* messages;
+    std::uint32_t messagesSize;
+    std::uint32_t lineCount;      // lines in the line map (0 when it is not kept)
+    const std::uint32_t* starts;  // lineCount + 1 indexes into offsets
+    const std::uint16_t* offsets;
+    std::uint32_t reserved;
+};
+
+constexpr std::uint32_t kOutOfMemory = 3;
+
+std::vector<std::uint8_t> buffer;
+kovrin::Decompiled decompiled;
+std::string listing;
+std::vector<std::uint32_t> starts;
+std::vector<std::uint16_t> offsets;
+Result result;
+
+std::span<const std::uint8_t> scriptBytes(std::size_t size) {
+    return {buffer.data(), size};
+}
+
+std::string nameAfter(std::size_t size, std::size_t nameSize) {
+    return {reinterpret_cast<const char*>(buffer.data()) + size, nameSize};
+}
+
+void releaseAll() {
+    decompiled = kovrin::Decompiled();
+    std::string().swap(listing);
+    std::vector<std::uint32_t>().swap(starts);
+    std::vector<std::uint16_t>().swap(offsets);
+}
+
+// The line map, laid out flat: where each line's offsets begin, and then
+// the offsets themselves.
+void flattenLineMap(const kovrin::LineMap& lines) {
+    starts.clear();
+    offsets.clear();
+    if (lines.lineCount() == 0) return;
+    starts.reserve(lines.lineCount() + 1);
+    for (std::size_t line = 0; line < lines.lineCount(); ++line) {
+        starts.push_back(static_cast<std::uint32_t>(offsets.size()));
+        const auto of = lines.offsetsOf(line);
+        offsets.insert(offsets.end(), of.begin(), of.end());
+    }
+    starts.push_back(static_cast<std::uint32_t>(offsets.size()));
+}
+
+const Result* outOfMemory() {
+    releaseAll();
+    static const char kMessage[] = "\nKovrin -- Out of memory.\n";
+    result = Result{kOutOfMemory, "", 0, kMessage, sizeof kMessage - 1, 0, nullptr, nullptr, 0};
+    return &result;
+}
+
+}  // namespace
+
+extern "C" {
+
+std::uint8_t* kovrin_buffer(std::size_t size) {
+    try {
+        releaseAll();
+        buffer.resize(size);
+        return buffer.data();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+const Result* kovrin_decompile(std::size_t size, std::size_t nameSize) {
+    try {
+        releaseAll();
+        const std::string shown = kovrin::displayPath(nameAfter(size, nameSize));
+        decompiled = kovrin::decompile(scriptBytes(size), shown,
+                                       kovrin::changeExtension(shown, "slt"));
+        flattenLineMap(decompiled.lines);
+        result = Result{static_cast<std::uint32_t>(decompiled.outcome),
+                        decompiled.text.data(),
+                        static_cast<std::uint32_t>(decompiled.text.size()),
+                        decompiled.messages.data(),
+                        static_cast<std::uint32_t>(decompiled.messages.size()),
+                        static_cast<std::uint32_t>(decompiled.lines.lineCount()),
+                        starts.data(),
+                        offsets.data(),
+                        0};
+        return &result;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+const Result* kovrin_listing(std::size_t size, std::size_t nameSize) {
+    try {
+        releaseAll();
+        std::ostringstream out;
+        kovrin::dis::writeListing(nameAfter(size, nameSize), scriptBytes(size), out);
+        listing = std::move(out).str();
+        result = Result{0, listing.data(), static_cast<std::uint32_t>(listing.size()),
+                        "", 0, 0, nullptr, nullptr, 0};
+        return &result;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+}  // extern "C"

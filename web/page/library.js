@@ -1,0 +1,68 @@
+// The page's view of the Kovrin module: decompile(bytes, name) and
+// listing(bytes, name), with every text handed back as bytes (a Uint8Array
+// copied out of the module's memory), never as a decoded string: the
+// decompiled source is bytes that the page shows as code page 437 and saves
+// as they are.
+//
+// Loaded as a plain script (a page opened from the disk may not load
+// modules), it defines the global KovrinLibrary; under node it is a
+// CommonJS module with the same value.
+(function (root) {
+  'use strict';
+
+  const OUTCOMES = ['decoded', 'not a compiled script', 'failed', 'out of memory'];
+
+  // `module` is an instance made by createKovrin() from kovrin.js.
+  function KovrinLibrary(module) {
+    // Copies bytes and name into the module's input buffer; false when the
+    // module could not make room for them.
+    function put(bytes, nameBytes) {
+      const at = module._kovrin_buffer(bytes.length + nameBytes.length);
+      if (at === 0) return false;
+      module.HEAPU8.set(bytes, at);
+      module.HEAPU8.set(nameBytes, at + bytes.length);
+      return true;
+    }
+
+    function copy(address, size) {
+      return module.HEAPU8.slice(address, address + size);
+    }
+
+    // A Result (see kovrin_web.cpp): nine 32-bit words.
+    function read(address) {
+      const w = new Uint32Array(module.HEAPU8.buffer, address, 9);
+      const lineCount = w[5];
+      return {
+        outcome: OUTCOMES[w[0]],
+        text: copy(w[1], w[2]),
+        messages: copy(w[3], w[4]),
+        lineStarts: lineCount ? new Uint32Array(module.HEAPU8.buffer, w[6], lineCount + 1).slice() : new Uint32Array(0),
+        lineOffsets: lineCount ? new Uint16Array(module.HEAPU8.buffer, w[7], new Uint32Array(module.HEAPU8.buffer, w[6], lineCount + 1)[lineCount]).slice() : new Uint16Array(0),
+      };
+    }
+
+    const noRoom = {
+      outcome: 'out of memory', text: new Uint8Array(0),
+      messages: new TextEncoder().encode('\nKovrin -- Out of memory.\n'),
+      lineStarts: new Uint32Array(0), lineOffsets: new Uint16Array(0),
+    };
+
+    return {
+      // {outcome, text, messages, lineStarts, lineOffsets}: line i of the
+      // text (from 0) came from lineOffsets[lineStarts[i] .. lineStarts[i+1]).
+      decompile(bytes, nameBytes) {
+        if (!put(bytes, nameBytes)) return noRoom;
+        return read(module._kovrin_decompile(bytes.length, nameBytes.length));
+      },
+      // The kovrin-dis listing, as bytes.
+      listing(bytes, nameBytes) {
+        if (!put(bytes, nameBytes)) return noRoom.messages;
+        const r = read(module._kovrin_listing(bytes.length, nameBytes.length));
+        return r.outcome === 'decoded' ? r.text : r.messages;
+      },
+    };
+  }
+
+  if (typeof module === 'object' && module.exports) module.exports = KovrinLibrary;
+  else root.KovrinLibrary = KovrinLibrary;
+})(this);

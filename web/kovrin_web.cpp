@@ -52,6 +52,18 @@ struct Result {
 
 constexpr std::uint32_t kOutOfMemory = 3;
 
+std::uint32_t outcomeCode(kovrin::DecodeOutcome outcome) {
+    switch (outcome) {
+    case kovrin::DecodeOutcome::Decoded:
+        return 0;
+    case kovrin::DecodeOutcome::NotACompiledScript:
+        return 1;
+    case kovrin::DecodeOutcome::Failed:
+        break;
+    }
+    return 2;
+}
+
 std::vector<std::uint8_t> buffer;
 kovrin::Decompiled decompiled;
 std::string listing;
@@ -117,7 +129,7 @@ const Result* kovrin_decompile(std::size_t size, std::size_t nameSize) {
         decompiled = kovrin::decompile(scriptBytes(size), shown,
                                        kovrin::changeExtension(shown, "slt"));
         flattenLineMap(decompiled.lines);
-        result = Result{static_cast<std::uint32_t>(decompiled.outcome),
+        result = Result{outcomeCode(decompiled.outcome),
                         decompiled.text.data(),
                         static_cast<std::uint32_t>(decompiled.text.size()),
                         decompiled.messages.data(),

@@ -30,15 +30,12 @@
 
     // A Result (see kovrin_web.cpp): nine 32-bit words.
     function read(address) {
-      const w = new Uint32Array(module.HEAPU8.buffer, address, 9);
+      const heap = module.HEAPU8.buffer;
+      const w = new Uint32Array(heap, address, 9).slice();
       const lineCount = w[5];
-      return {
-        outcome: OUTCOMES[w[0]],
-        text: copy(w[1], w[2]),
-        messages: copy(w[3], w[4]),
-        lineStarts: lineCount ? new Uint32Array(module.HEAPU8.buffer, w[6], lineCount + 1).slice() : new Uint32Array(0),
-        lineOffsets: lineCount ? new Uint16Array(module.HEAPU8.buffer, w[7], new Uint32Array(module.HEAPU8.buffer, w[6], lineCount + 1)[lineCount]).slice() : new Uint16Array(0),
-      };
+      const lineStarts = lineCount > 0 ? new Uint32Array(heap, w[6], lineCount + 1).slice() : new Uint32Array(0);
+      const lineOffsets = lineCount > 0 ? new Uint16Array(heap, w[7], lineStarts[lineCount]).slice() : new Uint16Array(0);
+      return { outcome: OUTCOMES[w[0]], text: copy(w[1], w[2]), messages: copy(w[3], w[4]), lineStarts, lineOffsets };
     }
 
     const noRoom = {

@@ -150,7 +150,7 @@
     const parts = new Array(shown);
     for (let i = 0; i < shown; ++i) {
       parts[i] = '<div class="ln" role="option" aria-selected="false" id="' + prefix + i + '">' +
-                 (format(lines[i]) || ' ') + '</div>';
+                 format(lines[i]) + '</div>';
     }
     if (lines.length > shown) {
       parts.push('<div class="cut">… ' + (lines.length - shown) +
@@ -236,12 +236,21 @@
     return offset < 0 ? [] : view.sourceOf.get(offset) || [];
   }
 
+  // The lines of pane `pane` that stand for the same thing as its line i:
+  // in the listing, every line of the entry; in the source, the line.
+  function sameEntry(pane, i) {
+    if (pane === 's' || view.owner[i] < 0) return [i];
+    return view.listingOf.get(view.owner[i]);
+  }
+
   function mark(cls, pane, i) {
     for (const el of document.querySelectorAll('.' + cls)) el.classList.remove(cls);
     if (pane === null) return [];
     const other = pane === 's' ? 'l' : 's';
-    const self = $(pane + i);
-    if (self) self.classList.add(cls);
+    for (const k of sameEntry(pane, i)) {
+      const el = $(pane + k);
+      if (el) el.classList.add(cls);
+    }
     const targets = linked(pane, i).map((k) => $(other + k)).filter((el) => el);
     for (const el of targets) el.classList.add(cls);
     return targets;

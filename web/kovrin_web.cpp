@@ -39,7 +39,7 @@ namespace {
 
 // Read from JavaScript as nine 32-bit words; addresses are wasm32 ones.
 struct Result {
-    std::uint32_t outcome;  // 0 decoded, 1 not a compiled script, 2 failed, 3 out of memory
+    std::uint32_t outcome;  // 0 decoded, 1 not a compiled script, 2 failed, 3 out of memory, 4 cut short
     const char* text;
     std::uint32_t textSize;
     const char* messages;
@@ -60,6 +60,8 @@ std::uint32_t outcomeCode(kovrin::DecodeOutcome outcome) {
         return 1;
     case kovrin::DecodeOutcome::Failed:
         break;
+    case kovrin::DecodeOutcome::CutShort:
+        return 4;
     }
     return 2;
 }

@@ -42,7 +42,7 @@
   function statusOf(outcome, messages) {
     if (outcome === 'decoded') return 'decoded';
     const why = reasons(messages).join(' ');
-    const what = outcome === 'not a compiled script' ? 'not a compiled script' : 'failed';
+    const what = outcome === 'out of memory' ? 'failed' : outcome;
     return why === '' ? what : what + ': ' + why;
   }
 

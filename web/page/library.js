@@ -10,7 +10,7 @@
 (function (root) {
   'use strict';
 
-  const OUTCOMES = ['decoded', 'not a compiled script', 'failed', 'out of memory'];
+  const OUTCOMES = ['decoded', 'not a compiled script', 'failed', 'out of memory', 'cut short'];
 
   // `module` is an instance made by createKovrin() from kovrin.js.
   function KovrinLibrary(module) {

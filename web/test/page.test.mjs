@@ -33,8 +33,8 @@ function damagedScripts(dir) {
     ['text.slc', Buffer.from('hello, world\n'), 'not a compiled script: Not a valid .SLC file.'],
     ['short.slc', hello.subarray(0, 7), 'not a compiled script: Not a valid .SLC file.'],
     ['badtag.slc', edit(12, [0x7f]), 'failed: Unknown tag 007F'],
-    ['badop.slc', edit(12 + 0x19, [0xee]), 'failed'],
-    ['cut.slc', hello.subarray(0, 30), 'decoded'],
+    ['badop.slc', edit(12 + 0x19, [0xee]), 'failed: Function main could not be decoded.'],
+    ['cut.slc', hello.subarray(0, 30), 'cut short: File ends before its code does.'],
     // The string literal's 18 bytes become 0x80 to 0x91.
     ['cp437.slc', edit(12 + 3, Array.from({ length: 18 }, (_, i) => 0x80 + i)), 'decoded'],
   ];

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "limits/script_generators.hpp"
-#include "reader/script_decoder.hpp"
+#include "script/script_decoder.hpp"
 
 namespace {
 

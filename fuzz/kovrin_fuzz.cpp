@@ -21,7 +21,7 @@
 #include <streambuf>
 
 #include "dis/listing.hpp"
-#include "reader/script_decoder.hpp"
+#include "script/script_decoder.hpp"
 #include "format/slc_header.hpp"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "driver/file_checks.hpp"
 #include "driver/paths.hpp"
 #include "driver/prompt.hpp"
-#include "reader/script_decoder.hpp"
+#include "script/script_decoder.hpp"
 #include "support/display_path.hpp"
 
 namespace kovrin {

@@ -1,14 +1,12 @@
 #include "reader/opcode_reader.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
-#include <streambuf>
 
 namespace kovrin {
 
-OpcodeReader::OpcodeReader(std::span<const std::uint8_t> code, std::ostream* console)
-    : code_(code), console_(console) {}
+OpcodeReader::OpcodeReader(std::span<const std::uint8_t> code, PositionWatch* watch)
+    : code_(code), watch_(watch) {}
 
 std::size_t OpcodeReader::readCounted(std::uint8_t* buffer, std::size_t n) {
     std::size_t got = std::min(n, code_.size() - std::min(pos_, code_.size()));
@@ -74,7 +72,7 @@ bool OpcodeReader::peekAhead(std::size_t distance, std::uint8_t* buffer, std::si
 }
 
 std::optional<Opcode> OpcodeReader::readOpcodeSlow() {
-    if (codePos_ >= progressNext_) progressUpdate(codePos_);
+    if (codePos_ >= watchNext_) watchNext_ = watch_ != nullptr ? watch_->reached(codePos_) : 0x10000u;
     if (pos_ >= code_.size()) return std::nullopt;
     std::uint8_t b = code_[pos_];
     ++pos_;
@@ -173,38 +171,6 @@ bool OpcodeReader::reachesLoopTest(std::size_t at) {
         if (answer) reaches_[p / 64] |= bit(p);
     }
     return answer;
-}
-
-void OpcodeReader::progressStart(std::uint16_t total) {
-    progressTotal_ = total;
-    progressShown_ = -1;
-    progressNext_ = 0;
-    progressUpdate(0);
-}
-
-void OpcodeReader::progressUpdate(std::uint16_t position) {
-    std::int32_t percent = 100;  // an empty code area counts as read
-    if (progressTotal_ != 0) {
-        percent = static_cast<std::int32_t>(static_cast<std::uint32_t>(position) * 100u /
-                                            static_cast<std::uint32_t>(progressTotal_));
-    }
-    if (percent > progressShown_) {
-        progressShown_ = percent;
-        if (console_ != nullptr) {
-            // Made whole and handed to the console's buffer in one step: it
-            // is written up to a hundred times for every script, and it
-            // needs none of the stream's formatting. Where offsets wrap the
-            // figure passes 100, up to seven digits.
-            char text[16] = {'\r'};
-            char* end = std::to_chars(text + 1, text + sizeof text, percent).ptr;
-            *end++ = '%';
-            *end++ = '\r';
-            if (std::streambuf* buffer = console_->rdbuf()) buffer->sputn(text, end - text);
-        }
-        // position * 100 / total > shown  <=>  position * 100 >= (shown + 1) * total
-        const std::uint64_t need = static_cast<std::uint64_t>(percent + 1) * progressTotal_;
-        progressNext_ = progressTotal_ == 0 ? 0x10000u : static_cast<std::uint32_t>(std::min<std::uint64_t>((need + 99) / 100, 0x10000u));
-    }
 }
 
 }  // namespace kovrin

@@ -18,27 +18,27 @@
 // end takes each missing byte of a number as zero and counts only the bytes
 // it got.
 //
-// The reader also shows progress: "\r<percent>%\r" on the console whenever
-// the whole-number percentage of the code area read grows.
+// Before every opcode it reads, the reader tells a watcher that asked for
+// it the position it stands at (position_watch.hpp): that is how the
+// progress figure follows the reading.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "format/opcodes.hpp"
+#include "reader/position_watch.hpp"
 
 namespace kovrin {
 
 class OpcodeReader {
 public:
-    // `code` must outlive the reader. `console` receives the progress figure;
-    // nullptr shows none.
-    OpcodeReader(std::span<const std::uint8_t> code, std::ostream* console);
+    // `code` must outlive the reader; so must `watch`, which may be nullptr.
+    explicit OpcodeReader(std::span<const std::uint8_t> code, PositionWatch* watch = nullptr);
 
     std::uint16_t codePos() const { return codePos_; }
     // Read position in the code area; equals codePos() modulo 65,536.
@@ -47,9 +47,9 @@ public:
 
     // The next opcode, or nullopt at the end of the input. Most opcodes are
     // their own byte and are taken here; jumps, '&' sequences, the end of
-    // the input and a due progress figure go the long way.
+    // the input and a position due to the watcher go the long way.
     std::optional<Opcode> readOpcode() {
-        if (codePos_ < progressNext_ && pos_ < code_.size()) {
+        if (codePos_ < watchNext_ && pos_ < code_.size()) {
             const std::uint8_t b = code_[pos_];
             if (b != kJumpByte && b != kAmpersandByte) {
                 ++pos_;
@@ -92,9 +92,6 @@ public:
     // (copying nothing) when they are not all there.
     bool peekAhead(std::size_t distance, std::uint8_t* buffer, std::size_t n) const;
 
-    void progressStart(std::uint16_t total);
-    void progressUpdate(std::uint16_t position);
-
 private:
     std::optional<Opcode> readOpcodeSlow();
     std::uint16_t readU16Slow();
@@ -110,12 +107,9 @@ private:
     std::uint16_t codePos_ = 0;
     std::uint16_t lastJumpTarget_ = 0;
 
-    std::ostream* console_;
-    std::uint16_t progressTotal_ = 0;
-    std::int32_t progressShown_ = -1;
-    // The lowest position whose percentage is above the one shown, so that
-    // readOpcode skips the division while the figure cannot grow.
-    std::uint32_t progressNext_ = 0;
+    PositionWatch* watch_;
+    // The lowest position the watcher is to be told of.
+    std::uint32_t watchNext_ = 0;
 
     // Answers of the continue scan by start position, a bit each: whether a
     // scan has passed through the position, and whether it reached a loop

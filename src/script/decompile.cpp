@@ -2,17 +2,22 @@
 
 #include <sstream>
 
-#include "reader/script_decoder.hpp"
+#include "script/script_decoder.hpp"
 
 namespace kovrin {
 
 Decompiled decompile(std::span<const std::uint8_t> bytes, std::string_view inputName,
                      std::string_view outputName) {
+    ScriptDecoder decoder;
+    return decompile(decoder, bytes, inputName, outputName);
+}
+
+Decompiled decompile(ScriptDecoder& decoder, std::span<const std::uint8_t> bytes,
+                     std::string_view inputName, std::string_view outputName) {
     Decompiled result;
-    std::istringstream in(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     std::ostringstream out;
     std::ostringstream console;
-    const ScriptEnd end = decodeScriptToEnd(in, out, inputName, outputName, console);
+    const ScriptEnd end = decoder.decode(bytes, out, inputName, outputName, console, &result.lines);
     result.text = std::move(out).str();
     result.messages = std::move(console).str();
     switch (end) {

@@ -10,6 +10,21 @@
 // exactly what it writes on the console for this one script (the
 // "De-Compiling:" lines, the progress figure, the failure lines), without
 // the run's banner and closing line.
+//
+// The line map has exactly one entry per line of the text: for every line
+// (0-based, counted by '\n' over the whole text, the 16 lines of the header
+// comment included, so that the first line after the comment is line 16),
+// the code offsets of the instructions it came from, in the order of the
+// code. Every instruction of a function that decoded without failure is in
+// exactly one line's set; global declaration lines hold their record's
+// offset; every other line (the header comment, blank lines, function
+// headers, opening braces, braces that close no instruction, labels, the
+// inserted "do" lines) holds none. line_map.hpp says which line each kind
+// of instruction goes to. Offsets are 16-bit code offsets counted from the
+// first byte after the 12-byte header, as in a listing.
+//
+// decompile() makes a ScriptDecoder for the call; a shell that decodes many
+// scripts can keep one (script_decoder.hpp) and pass it in.
 #pragma once
 
 #include <cstddef>
@@ -33,11 +48,15 @@ enum class DecodeOutcome {
 struct Decompiled {
     std::string text;
     std::string messages;
-    LineMap lines;  // may be empty where the decoder does not yet record it
+    LineMap lines;  // one entry per line of `text`
     DecodeOutcome outcome = DecodeOutcome::Decoded;
 };
 
+class ScriptDecoder;
+
 Decompiled decompile(std::span<const std::uint8_t> bytes, std::string_view inputName,
                      std::string_view outputName);
+Decompiled decompile(ScriptDecoder& decoder, std::span<const std::uint8_t> bytes,
+                     std::string_view inputName, std::string_view outputName);
 
 }  // namespace kovrin

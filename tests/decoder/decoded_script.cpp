@@ -3,7 +3,7 @@
 #include <cctype>
 #include <sstream>
 
-#include "reader/script_decoder.hpp"
+#include "script/script_decoder.hpp"
 
 namespace kovrin::test {
 

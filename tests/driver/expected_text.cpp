@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "reader/script_decoder.hpp"
+#include "script/script_decoder.hpp"
 
 namespace kovrin::test {
 

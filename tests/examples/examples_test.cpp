@@ -9,7 +9,7 @@
 #include <string>
 
 #include "example_scripts.hpp"
-#include "reader/script_decoder.hpp"
+#include "script/script_decoder.hpp"
 
 namespace kovrin {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dis/listing.hpp"
-#include "reader/script_decoder.hpp"
+#include "script/script_decoder.hpp"
 #include "format/slc_header.hpp"
 
 namespace kovrin {

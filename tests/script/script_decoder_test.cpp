@@ -2,7 +2,7 @@
 // console output out. The three scripts here are the worked examples the
 // format is usually explained with: a typical file, a while loop with a
 // break, and a do/while loop.
-#include "reader/script_decoder.hpp"
+#include "script/script_decoder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,14 @@
 // The progress figure: "\r<percent>%\r" on the console, 0 first, then only
 // when the whole-number percentage of the code area grows.
-#include "reader/opcode_reader.hpp"
+#include "script/progress.hpp"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "reader/opcode_reader.hpp"
 
 namespace kovrin {
 namespace {
@@ -29,9 +31,9 @@ TEST(Progress, ShowsOnlyGrowingFigures) {
     };
     for (const Case& c : cases) {
         std::ostringstream console;
-        OpcodeReader reader({}, &console);
-        reader.progressStart(c.total);
-        for (std::uint16_t p : c.positions) reader.progressUpdate(p);
+        Progress progress(&console);
+        progress.start(c.total);
+        for (std::uint16_t p : c.positions) progress.update(p);
         EXPECT_EQ(console.str(), c.expected) << "total " << c.total;
     }
 }
@@ -39,22 +41,24 @@ TEST(Progress, ShowsOnlyGrowingFigures) {
 TEST(Progress, EachOpcodeReadShowsThePositionBeforeIt) {
     const std::vector<std::uint8_t> code = {0x00, 0x26, 0x42, 0x00};
     std::ostringstream console;
-    OpcodeReader reader(code, &console);
-    reader.progressStart(4);
+    Progress progress(&console);
+    OpcodeReader reader(code, &progress);
+    progress.start(4);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(reader.readOpcode());
     EXPECT_EQ(console.str(), "\r0%\r\r25%\r\r75%\r");
     EXPECT_FALSE(reader.readOpcode());
     EXPECT_EQ(console.str(), "\r0%\r\r25%\r\r75%\r\r100%\r");
-    reader.progressStart(4);  // a new script starts from 0 again
+    progress.start(4);  // a new script starts from 0 again
     EXPECT_EQ(console.str(), "\r0%\r\r25%\r\r75%\r\r100%\r\r0%\r");
 }
 
 TEST(Progress, RunsWithoutAConsole) {
     const std::vector<std::uint8_t> code = {0x00};
-    OpcodeReader reader(code, nullptr);
-    reader.progressStart(0);
+    Progress progress(nullptr);
+    OpcodeReader reader(code, &progress);
+    progress.start(0);
     EXPECT_EQ(reader.readOpcode(), Opcode{0});
-    reader.progressUpdate(1);
+    progress.update(1);
 }
 
 }  // namespace

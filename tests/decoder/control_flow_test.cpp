@@ -193,6 +193,36 @@ TEST(ControlFlow, WhileWithBreakAndContinueFromInsideIfs) {
                   "\n");
 }
 
+// A while loop is known as a loop only while its body is being decoded:
+// behind it, a goto back to its test and one to where it ended are gotos
+// with labels, not a continue and a break outside any loop.
+TEST(ControlFlow, GotosBehindAWhileLoopToItsTestAndItsEnd) {
+    CodeBuilder b;
+    b.label("main").label("test");
+    literal(b, 1).jump(op::CondJump, "end");
+    statement(b, 2);
+    b.jump(op::Jump, "test");
+    b.label("end").jump(op::Goto, "test");
+    b.jump(op::Goto, "end");
+    b.endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "Label1:\n"
+                  "\n"
+                  "  while ( 1 )\n"
+                  "  {\n"
+                  "    2;\n"
+                  "  }\n"
+                  "\n"
+                  "Label2:\n"
+                  "  goto Label1;\n"
+                  "  goto Label2;\n"
+                  "}\n"
+                  "\n");
+}
+
 // A while loop right behind a do/while test: the test leaves the statement
 // start where the do/while began, so the loop is not recognised and the
 // jump to its end is a goto; the keyword still comes from the backward

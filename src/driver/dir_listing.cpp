@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <system_error>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
 namespace kovrin {
@@ -10,19 +12,43 @@ namespace fs = std::filesystem;
 
 namespace {
 
-unsigned char foldLetter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+unsigned char foldLetter(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
 }
 
-// Byte order of the names with A to Z folded to a to z.
-int compareFolded(std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = foldLetter(static_cast<unsigned char>(a[i]));
-        const unsigned char y = foldLetter(static_cast<unsigned char>(b[i]));
-        if (x != y) return x < y ? -1 : 1;
+// The name of a directory entry as bytes. Where paths are byte strings it
+// is the tail of the entry's path, behind its last slash: taking it so
+// spares filename() its parse of the whole path, for every entry.
+bool entryName(const fs::directory_entry& entry, std::string_view& name, std::string& converted) {
+    if constexpr (std::is_same_v<fs::path::value_type, char>) {
+        const std::string& whole = entry.path().native();
+        const std::size_t slash = whole.rfind('/');
+        name = std::string_view(whole).substr(slash == std::string::npos ? 0 : slash + 1);
+        return true;
+    } else {
+        try {
+            converted = entry.path().filename().string();
+        } catch (...) {
+            return false;  // a name this platform cannot express as bytes
+        }
+        name = converted;
+        return true;
     }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::uint64_t foldedHash(std::string_view name) {
+    std::uint64_t h = 0xcbf29ce484222325u;  // FNV-1a
+    for (const char c : name) h = (h ^ foldLetter(c)) * 0x100000001b3u;
+    return h;
+}
+
+bool equalFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (foldLetter(a[i]) != foldLetter(b[i])) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -30,13 +56,10 @@ int compareFolded(std::string_view a, std::string_view b) {
 DirectoryListing::DirectoryListing(fs::path directory) : directory_(std::move(directory)) {
     std::error_code ec;
     fs::directory_iterator it(directory_, ec);
+    std::string converted;
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string entryName;
-        try {
-            entryName = it->path().filename().string();
-        } catch (...) {
-            continue;  // a name this platform cannot express as bytes
-        }
+        std::string_view name;
+        if (!entryName(*it, name, converted)) continue;
         // Both questions are answered from what the directory reported
         // while it was read, where it reports kinds; a link is followed
         // only when a search matches it.
@@ -46,10 +69,10 @@ DirectoryListing::DirectoryListing(fs::path directory) : directory_(std::move(di
             const bool regular = it->is_regular_file(kindError);
             kind = kindError ? Kind::Follow : (regular ? Kind::Regular : Kind::Other);
         }
-        entries_.push_back({std::move(entryName), kind});
+        entries_.push_back({static_cast<std::uint32_t>(names_.size()),
+                            static_cast<std::uint32_t>(name.size()), kind});
+        names_ += name;
     }
-    std::sort(entries_.begin(), entries_.end(),
-              [](const Entry& a, const Entry& b) { return a.name < b.name; });
 }
 
 bool DirectoryListing::isRegularFile(std::size_t entry) const {
@@ -67,31 +90,41 @@ bool DirectoryListing::isRegularFile(std::size_t entry) const {
 }
 
 fs::path DirectoryListing::path(std::size_t entry) const {
-    return directory_ / entries_[entry].name;
+    return directory_ / name(entry);
 }
 
 void DirectoryListing::lookUp(std::string_view name, std::vector<std::uint32_t>& matches) const {
-    if (folded_.size() != entries_.size()) {
-        folded_.resize(entries_.size());
-        for (std::size_t i = 0; i < entries_.size(); ++i) folded_[i] = static_cast<std::uint32_t>(i);
-        // A stable sort keeps names that fold alike in byte order.
-        std::stable_sort(folded_.begin(), folded_.end(), [this](std::uint32_t a, std::uint32_t b) {
-            return compareFolded(entries_[a].name, entries_[b].name) < 0;
-        });
+    if (!indexed_) {
+        index_.reserve(entries_.size());
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            index_.push_back({foldedHash(this->name(i)), static_cast<std::uint32_t>(i)});
+        }
+        std::sort(index_.begin(), index_.end());
+        indexed_ = true;
     }
-    auto first = std::lower_bound(folded_.begin(), folded_.end(), name,
-                                  [this](std::uint32_t entry, std::string_view key) {
-                                      return compareFolded(entries_[entry].name, key) < 0;
-                                  });
-    for (; first != folded_.end() && compareFolded(entries_[*first].name, name) == 0; ++first) {
-        matches.push_back(*first);
+    const std::size_t first = matches.size();
+    const std::uint64_t hash = foldedHash(name);
+    auto slot = std::lower_bound(index_.begin(), index_.end(), IndexSlot{hash, 0});
+    for (; slot != index_.end() && slot->hash == hash; ++slot) {
+        if (equalFolded(this->name(slot->entry), name)) matches.push_back(slot->entry);
     }
+    std::sort(matches.begin() + static_cast<std::ptrdiff_t>(first), matches.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return this->name(a) < this->name(b); });
+}
+
+void DirectoryListing::sortByName(std::vector<std::uint32_t>& entries) const {
+    std::sort(entries.begin(), entries.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return name(a) < name(b); });
 }
 
 const DirectoryListing& DirectoryListings::of(const std::string& prefix) {
     auto found = listings_.find(prefix);
     if (found == listings_.end()) {
-        found = listings_.try_emplace(prefix, prefix.empty() ? fs::path(".") : fs::path(prefix)).first;
+        found = listings_
+                    .emplace(std::piecewise_construct, std::forward_as_tuple(prefix),
+                             std::forward_as_tuple(prefix.empty() ? fs::path(".")
+                                                                  : fs::path(prefix)))
+                    .first;
     }
     return found->second;
 }

@@ -6,20 +6,24 @@
 // directory again for each argument made such a run quadratic (one literal
 // name in a directory of 20,000 entries cost some 60 million instructions,
 // nearly all of them in the scan). So a directory is read at its first use,
-// its names kept in ascending byte order with the kind of each entry as the
-// directory reports it, and every later search of it in the same run uses
+// its names kept as the directory gave them, each with the kind of entry
+// the directory reports, and every later search of it in the same run uses
 // that listing: a file written or removed in between is not seen.
 //
-// A name without wildcards is a lookup: an index of the entries ordered by
-// their names with the letters A to Z folded to lower case (the only folding
-// the search knows) finds every spelling of it, in byte order, by binary
-// search. The index is a sorted vector of entry numbers rather than a hash
-// map: equal folded names lie side by side already in byte order, and it
-// costs four bytes an entry and one allocation, made at the first lookup. A
-// pattern walks the names. Neither asks the file system anything: the kind
-// of most entries comes with the directory itself, and only a symbolic link
-// (or an entry of a file system that does not report kinds) is followed, by
-// isRegularFile, for the entries a search has matched.
+// A name without wildcards is a lookup: the index, made at the first one,
+// holds a 64-bit hash of every name with the letters A to Z folded to lower
+// case (the only folding the search knows) beside its entry number, sorted,
+// so that a binary search finds every spelling of a name. Sorting those
+// integer pairs costs a fraction of what a sort of the names did, and of
+// what a hash map of them did (an allocation per entry). A pattern walks
+// the names. Nothing else is sorted but what a search yields: a program
+// started by xargs for 200 names in a directory of 20,000 entries had spent
+// more on sorting the whole listing (by name, and again by folded name for
+// the lookups) than on reading it, and its hash map then cost an eighth of
+// the run. The names lie one after the other in one buffer. Neither a lookup nor a walk asks the file system
+// anything: the kind of most entries comes with the directory itself, and
+// only a symbolic link (or an entry of a file system that does not report
+// kinds) is followed, by isRegularFile, for the entries a search matched.
 #pragma once
 
 #include <cstddef>
@@ -37,31 +41,47 @@ class DirectoryListing {
 public:
     // Reads `directory`. A directory that cannot be read lists no entries.
     explicit DirectoryListing(std::filesystem::path directory);
+    DirectoryListing(const DirectoryListing&) = delete;
+    DirectoryListing& operator=(const DirectoryListing&) = delete;
 
+    // Entries are numbered from 0 in the order the directory gave them.
     std::size_t size() const { return entries_.size(); }
     // The entry's name exactly as the directory holds it.
-    const std::string& name(std::size_t entry) const { return entries_[entry].name; }
+    std::string_view name(std::size_t entry) const {
+        return std::string_view(names_).substr(entries_[entry].offset, entries_[entry].length);
+    }
     // True when the entry is a regular file, or a symbolic link to one.
     bool isRegularFile(std::size_t entry) const;
     // The entry's path: the directory as given joined with its name.
     std::filesystem::path path(std::size_t entry) const;
 
-    // Appends to `matches` the numbers of the entries whose names equal
-    // `name` with the letters A to Z folded, in byte order of the names.
+    // Appends to `matches` the entries whose names equal `name` with the
+    // letters A to Z folded, in ascending byte order of their names.
     void lookUp(std::string_view name, std::vector<std::uint32_t>& matches) const;
+    // Puts entry numbers in ascending byte order of their names.
+    void sortByName(std::vector<std::uint32_t>& entries) const;
 
 private:
     enum class Kind : std::uint8_t { Regular, Other, Follow };
     struct Entry {
-        std::string name;
+        std::uint32_t offset;  // of the name in names_
+        std::uint32_t length;
         Kind kind;
     };
 
     std::filesystem::path directory_;
+    std::string names_;
     std::vector<Entry> entries_;
-    // Entry numbers in order of the folded names, ties in byte order; made
-    // at the first lookup.
-    mutable std::vector<std::uint32_t> folded_;
+    struct IndexSlot {
+        std::uint64_t hash;  // of the folded name
+        std::uint32_t entry;
+        bool operator<(const IndexSlot& other) const {
+            return hash != other.hash ? hash < other.hash : entry < other.entry;
+        }
+    };
+    // One slot per entry, in ascending order; made at the first lookup.
+    mutable std::vector<IndexSlot> index_;
+    mutable bool indexed_ = false;
 };
 
 class DirectoryListings {

@@ -40,10 +40,11 @@ bool DirSearch::findFirst(std::uint16_t requiredAttributes, std::string& name) {
     } else {
         const bool hiddenWanted = !last.empty() && last.front() == '.';
         for (std::size_t i = 0; i < listing_->size(); ++i) {
-            const std::string& entryName = listing_->name(i);
+            const std::string_view entryName = listing_->name(i);
             if (!hiddenWanted && !entryName.empty() && entryName.front() == '.') continue;
             if (wildcardMatch(last, entryName)) matches_.push_back(static_cast<std::uint32_t>(i));
         }
+        listing_->sortByName(matches_);
     }
     // What is a regular file, and with which attributes, is settled when
     // the search starts, as the names are.
@@ -63,7 +64,8 @@ bool DirSearch::findFirst(std::uint16_t requiredAttributes, std::string& name) {
 bool DirSearch::findNext(std::string& name) {
     name.clear();
     if (next_ == matches_.size()) return false;
-    name = prefix_ + listing_->name(matches_[next_++]);
+    name = prefix_;
+    name += listing_->name(matches_[next_++]);
     return true;
 }
 

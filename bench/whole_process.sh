@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Whole-process figures of the kovrin executable (Release build):
-#   1. `kovrin -o` on 1,000 small scripts in one run, against `cp` of the
-#      same files, in the same script; the best of several rounds of each,
-#      and their ratio.
-#   2. Peak memory (maximum resident set size) and time of one run on each
+#   1. Batches of small scripts, 1,000 and 10,000 in one directory: `cp` of
+#      the files, `kovrin -o '*'` (one process, the tool's own search),
+#      `kovrin -o *.slc` (one process, every file named by the shell) and
+#      `xargs -n 200 -P 8 kovrin -o` over the names (many processes, eight
+#      at a time), taken in turn in every round; the median of the rounds
+#      and the ratios to `cp` and to '*'.
+#   2. One tiny script (examples/hello.slc, 40 bytes) against `cp` of it:
+#      the median time of one process over rounds of 100 runs each.
+#   3. Peak memory (maximum resident set size) and time of one run on each
 #      input of the memory table, up to 1 MB, with the output sent to
 #      /dev/null through a link (some outputs are hundreds of megabytes).
 #
 #   bench/whole_process.sh [BUILD_DIR]   (default build-bench, configured with
 #   -DCMAKE_BUILD_TYPE=Release -DKOVRIN_BENCH=ON; it is built here)
+#
+# The files are made below $TMPDIR (default /tmp): TMPDIR=/dev/shm measures
+# on a memory file system, without the disk. The figures are wall-clock
+# times of the whole command; on a shared machine run it on an idle core
+# (taskset -c N bench/whole_process.sh) and compare medians.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,33 +29,89 @@ fi
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target kovrin kovrin_bench_inputs >/dev/null
 kovrin=$(realpath "$build/kovrin")
 inputs=$(realpath "$build/bench/kovrin_bench_inputs")
+hello=$(realpath examples/hello.slc)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-now() { date +%s.%N; }
 
-# --- 1. 1,000 small scripts -------------------------------------------------
-mkdir -p "$work/scripts" "$work/copy"
-"$inputs" small "$work/scripts" 1000
-bytes=$(cat "$work"/scripts/*.slc | wc -c)
-rounds=7
-best_cp=999999; best_kovrin=999999
-for ((r = 0; r < rounds; r++)); do
-    rm -f "$work"/copy/*
-    t0=$(now); cp "$work"/scripts/*.slc "$work/copy/"; t1=$(now)
-    best_cp=$(echo "$t1 - $t0" | bc -l | awk -v b="$best_cp" '{ print ($1 < b) ? $1 : b }')
-    rm -f "$work"/scripts/*.slt
-    t0=$(now); (cd "$work/scripts" && "$kovrin" -o '*' >/dev/null 2>"$work/console.txt") || true; t1=$(now)
-    best_kovrin=$(echo "$t1 - $t0" | bc -l | awk -v b="$best_kovrin" '{ print ($1 < b) ? $1 : b }')
+# Seconds since some fixed moment, to the microsecond (bash 5 keeps it in
+# EPOCHREALTIME; reading it costs no process).
+[[ -n ${EPOCHREALTIME:-} ]] || { echo "whole_process.sh needs bash 5 or later" >&2; exit 1; }
+# The median of the numbers on standard input, one a line.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Runs "$@" and appends its time in seconds to the file $timings/$label.
+timed() {
+    local label=$1
+    shift
+    local t0=$EPOCHREALTIME
+    "$@"
+    local t1=$EPOCHREALTIME
+    echo "$t1 - $t0" | bc -l >>"$timings/$label"
+}
+ms() { printf '%8.1f ms' "$(echo "$1 * 1000" | bc -l)"; }
+ratio() { printf '%.2f' "$(echo "$1 / $2" | bc -l)"; }
+
+kovrin_star() { (cd "$1" && "$kovrin" -o '*' >/dev/null 2>"$work/console.txt") || true; }
+kovrin_names() { (cd "$1" && "$kovrin" -o *.slc >/dev/null 2>"$work/console.txt") || true; }
+kovrin_xargs() {
+    (cd "$1" && printf '%s\0' *.slc | xargs -0 -n 200 -P 8 "$kovrin" -o >/dev/null 2>&1) || true
+}
+copy_all() { cp "$1"/*.slc "$2/"; }
+
+# --- 1. batches of small scripts ----------------------------------------------
+for count in 1000 10000; do
+    dir="$work/batch$count"
+    mkdir -p "$dir/scripts" "$dir/copy"
+    "$inputs" small "$dir/scripts" "$count"
+    timings="$dir/timings"
+    mkdir -p "$timings"
+    rounds=$((count > 1000 ? 5 : 9))
+    # A first round of each, not counted: it writes the outputs and copies
+    # that every counted round then replaces, as a repeated run would.
+    copy_all "$dir/scripts" "$dir/copy"
+    kovrin_star "$dir/scripts"
+    for ((r = 0; r < rounds; r++)); do
+        timed cp copy_all "$dir/scripts" "$dir/copy"
+        timed star kovrin_star "$dir/scripts"
+        grep -q "No errors." "$work/console.txt" || { echo "kovrin reported errors"; tail -5 "$work/console.txt"; }
+        timed names kovrin_names "$dir/scripts"
+        timed xargs kovrin_xargs "$dir/scripts"
+    done
+    bytes=$(cat "$dir"/scripts/*.slc | wc -c)
+    outbytes=$(cat "$dir"/scripts/*.slt | wc -c)
+    cp_t=$(median <"$timings/cp")
+    star_t=$(median <"$timings/star")
+    names_t=$(median <"$timings/names")
+    xargs_t=$(median <"$timings/xargs")
+    printf '%d small scripts in one directory, %d bytes in, %d bytes out (median of %d rounds)\n' \
+        "$count" "$bytes" "$outbytes" "$rounds"
+    printf '  cp *.slc:                       %s\n' "$(ms "$cp_t")"
+    printf "  kovrin -o '*':                  %s   %s x cp\n" "$(ms "$star_t")" "$(ratio "$star_t" "$cp_t")"
+    printf "  kovrin -o *.slc (%5d names):  %s   %s x '*'\n" "$count" "$(ms "$names_t")" "$(ratio "$names_t" "$star_t")"
+    printf "  xargs -n 200 -P 8 kovrin -o:    %s   %s x '*'\n" "$(ms "$xargs_t")" "$(ratio "$xargs_t" "$star_t")"
+    rm -rf "$dir"
 done
-grep -q "No errors." "$work/console.txt" || { echo "kovrin reported errors"; tail -5 "$work/console.txt"; }
-outbytes=$(cat "$work"/scripts/*.slt | wc -c)
-printf 'small scripts: 1000 files, %d bytes in, %d bytes out\n' "$bytes" "$outbytes"
-printf '  cp:        %.1f ms\n' "$(echo "$best_cp * 1000" | bc -l)"
-printf '  kovrin -o: %.1f ms\n' "$(echo "$best_kovrin * 1000" | bc -l)"
-printf '  ratio kovrin/cp: %.2f (best of %d rounds each)\n' "$(echo "$best_kovrin / $best_cp" | bc -l)" "$rounds"
 
-# --- 2. peak memory ----------------------------------------------------------
+# --- 2. one tiny script -------------------------------------------------------
+mkdir -p "$work/tiny/copy"
+cp "$hello" "$work/tiny/hello.slc"
+timings="$work/tiny/timings"
+mkdir -p "$timings"
+tiny_kovrin() { for ((i = 0; i < 100; i++)); do "$kovrin" -o "$work/tiny/hello.slc" >/dev/null 2>&1; done; }
+tiny_cp() { for ((i = 0; i < 100; i++)); do cp "$work/tiny/hello.slc" "$work/tiny/copy/"; done; }
+tiny_kovrin
+tiny_cp
+for ((r = 0; r < 9; r++)); do
+    timed cp tiny_cp
+    timed kovrin tiny_kovrin
+done
+cp_t=$(echo "$(median <"$timings/cp") / 100" | bc -l)
+kovrin_t=$(echo "$(median <"$timings/kovrin") / 100" | bc -l)
+printf '\none tiny script (%d bytes), one process (median of 9 rounds of 100 runs)\n' "$(stat -c %s "$hello")"
+printf '  cp:        %s\n' "$(ms "$cp_t")"
+printf '  kovrin -o: %s   %s x cp\n' "$(ms "$kovrin_t")" "$(ratio "$kovrin_t" "$cp_t")"
+
+# --- 3. peak memory ----------------------------------------------------------
 mkdir -p "$work/memory"
 "$inputs" memory "$work/memory"
 printf '\n%-34s %10s %12s %10s\n' "input" "bytes" "peak RSS KB" "seconds"

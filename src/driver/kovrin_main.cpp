@@ -1,6 +1,6 @@
 // The kovrin executable: the command line in, messages on standard error,
 // answers to the overwrite prompt from standard input, and the exit status.
-// Standard output is never written.
+// Standard output holds only what --help and --version ask for.
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -18,13 +18,14 @@ int main(int argc, char** argv) {
     static char consoleBuffer[4096];
     std::setvbuf(stderr, consoleBuffer, _IOFBF, sizeof consoleBuffer);
     std::cerr.unsetf(std::ios::unitbuf);
-    // Nothing is written to standard output, so every message need not
-    // flush it first, as a stream tied to it would.
+    // Standard output is written only for --help and --version, never
+    // beside the messages, so every message need not flush it first, as a
+    // stream tied to it would.
     std::cerr.tie(nullptr);
 
     std::vector<std::string> args(argv, argv + argc);
     try {
-        return kovrin::runKovrin(std::move(args), std::cin, std::cerr);
+        return kovrin::runKovrin(std::move(args), std::cin, std::cout, std::cerr);
     } catch (const std::bad_alloc&) {
         std::cerr << "\nKovrin -- Out of memory.\n";
         return 1;

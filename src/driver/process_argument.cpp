@@ -1,9 +1,13 @@
 #include "driver/process_argument.hpp"
 
-#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <utility>
 
 #include "driver/dir_search.hpp"
 #include "driver/file_checks.hpp"
+#include "driver/input_file.hpp"
+#include "driver/output_file.hpp"
 #include "driver/paths.hpp"
 #include "driver/prompt.hpp"
 #include "script/script_decoder.hpp"
@@ -13,61 +17,69 @@ namespace kovrin {
 
 namespace {
 
+// "Kovrin -- <what> <path>: <the system's reason>.\n"
+void reportFileError(std::ostream& console, const char* what, const std::string& path,
+                     const std::error_code& error) {
+    console << ("Kovrin -- " + std::string(what) + ' ' + displayPath(path) + ": " + error.message() +
+                ".\n");
+}
+
 // One matched file: `found` is the path to open, `shown` its display form.
 int processMatch(const std::string& found, const std::string& shown, bool overwriteAll,
-                 std::istream& input, std::ostream& console) {
+                 WrittenOutputs& written, std::istream& input, std::ostream& console) {
+    // Every name the output may get, the one made from the input's and each
+    // one typed at the prompt, passes the same checks before it is used.
     std::string output = changeExtension(shown, "slt");
-
-    auto refuseSelf = [&]() {
-        if (!isSameFile(found, output)) return false;
-        console << "Kovrin -- Output file " << displayPath(output) << " is the input file.\n";
-        return true;
-    };
-    if (refuseSelf()) return 1;
-
-    if (!overwriteAll && fileExists(output)) {
+    for (;;) {
+        if (isSameFile(found, output)) {
+            console << "Kovrin -- Output file " << displayPath(output) << " is the input file.\n";
+            return 1;
+        }
+        if (const std::string* earlier = written.writtenForAnother(output, found)) {
+            console << ("Kovrin -- Output file " + displayPath(output) + " was already written for " +
+                        displayPath(*earlier) + ".\n");
+            return 1;
+        }
+        if (overwriteAll || !fileExists(output)) break;
         std::string newName;
         const std::string message = "Output file " + displayPath(output) + " already exists.";
-        switch (askOverwrite(message, newName, input, console)) {
-        case 'N':
-            return 0;
-        case 'R':
-            // Taken as typed: relative to the current directory, and
-            // replaced without a further question if it exists.
-            output = newName;
-            if (refuseSelf()) return 1;
-            break;
-        default:
-            break;
-        }
+        const char answer = askOverwrite(message, newName, input, console);
+        if (answer == 'N') return 0;
+        if (answer == 'Y') break;
+        // R: relative to the current directory, as typed (lower-cased).
+        output = std::move(newName);
     }
 
-    // An input that cannot be opened leaves no output behind, not even an
+    // An input that cannot be read leaves no output behind, not even an
     // empty one.
-    std::ifstream in(found, std::ios::binary);
-    if (!in.is_open()) {
-        console << "Kovrin -- Can't open input file " << displayPath(shown) << ".\n";
+    std::string bytes;
+    std::error_code error;
+    if (!readInputFile(found, bytes, error)) {
+        reportFileError(console, "Can't open input file", shown, error);
         return 1;
     }
 
-    std::ofstream out(output);  // text mode: the platform's line endings
-    if (!out.is_open()) {
-        console << "Kovrin -- Can't open output file " << displayPath(output) << ".\n";
+    std::unique_ptr<OutputFile> out = OutputFile::open(output, error);
+    if (!out) {
+        reportFileError(console, "Can't open output file", output, error);
         return 1;
     }
 
-    int failed = decodeScript(in, out, shown, output, console);
-    out.close();
-    if (out.fail()) {
-        console << "Kovrin -- Can't write output file " << displayPath(output) << ".\n";
-        failed = 1;
+    std::istringstream in(std::move(bytes));
+    int failed = decodeScript(in, out->stream(), shown, output, console);
+    error = out->commit();
+    if (error) {
+        reportFileError(console, "Can't write output file", output, error);
+        return 1;
     }
+    written.add(output, found);
     return failed;
 }
 
 }  // namespace
 
 int processArgument(const std::string& argument, bool overwriteAll, DirectoryListings& listings,
+                    WrittenOutputs& written,
                     std::istream& input, std::ostream& console) {
     std::string pattern = argument;
     if (baseName(pattern).find('.') == std::string::npos) pattern += ".slc";
@@ -83,7 +95,8 @@ int processArgument(const std::string& argument, bool overwriteAll, DirectoryLis
     do {
         std::string entryName = found.substr(search.prefix().size());
         lowercaseInPlace(entryName);
-        failed |= processMatch(found, search.prefix() + entryName, overwriteAll, input, console);
+        failed |= processMatch(found, search.prefix() + entryName, overwriteAll, written, input,
+                               console);
     } while (search.findNext(found));
     return failed;
 }

@@ -9,16 +9,21 @@
 // in lower case behind the directory prefix as the user wrote it; the output
 // path is made from the shown path.
 //
-// For each match, in this order: the input is opened (failing that, nothing
-// else happens for it, and no output file is created or emptied); an output
-// path that names the input file itself is refused; an existing output file
-// is replaced only with overwriteAll or after the user agreed (or named
-// another output) at the prompt; then the output is opened, the script is
-// decoded into it, and the output is closed and checked for a failed write.
+// For each match, in this order: the output path is checked; an output that
+// names the input file itself is refused, and so is one that this run has
+// already written for another input (`written` remembers them); an existing
+// output is replaced only with overwriteAll or after the user agreed at the
+// prompt, and a new name typed there goes through the same checks, the
+// question included. Then the input is read (failing that, nothing else
+// happens for it, and no output file is created or emptied), the script is
+// decoded into the output, and the output takes its name only when all of
+// it was written (see OutputFile). Messages about a file that cannot be
+// opened or written end with the system's reason.
 //
 // Returns 1 when anything failed for the argument (no match, a file that
-// could not be opened, read, decoded or written), 0 otherwise. Declining at
-// the prompt is not a failure. A failing match does not stop the others.
+// could not be opened, read, decoded or written, an output refused), 0
+// otherwise. Declining at the prompt is not a failure. A failing match does
+// not stop the others.
 //
 // Directories are searched through `listings`, which keeps each one as it
 // was read at its first search in the run.
@@ -29,10 +34,12 @@
 #include <string>
 
 #include "driver/dir_listing.hpp"
+#include "driver/written_outputs.hpp"
 
 namespace kovrin {
 
 int processArgument(const std::string& argument, bool overwriteAll, DirectoryListings& listings,
+                    WrittenOutputs& written,
                     std::istream& input, std::ostream& console);
 
 }  // namespace kovrin

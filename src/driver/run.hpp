@@ -12,6 +12,11 @@
 // Every message goes to `console`; answers to the overwrite prompt are read
 // from `input`. Returns the exit status: 0 when every argument succeeded,
 // 1 otherwise and for the usage error.
+//
+// An argument that is exactly "--help" or "--version" (the first of them
+// decides) writes the help text or the version line to `output` instead and
+// ends the run with status 0: no banner, nothing processed. `output` is
+// written for nothing else.
 #pragma once
 
 #include <istream>
@@ -21,6 +26,7 @@
 
 namespace kovrin {
 
-int runKovrin(std::vector<std::string> args, std::istream& input, std::ostream& console);
+int runKovrin(std::vector<std::string> args, std::istream& input, std::ostream& output,
+              std::ostream& console);
 
 }  // namespace kovrin

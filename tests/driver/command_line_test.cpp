@@ -71,5 +71,57 @@ TEST(CommandLine, AllArgumentsSucceeding) {
     EXPECT_EQ(r.status, 0);
 }
 
+// --help and --version answer on standard output, before anything else:
+// no banner, no file processed, status 0. The first of them decides; any
+// other spelling is a pattern as usual.
+TEST(CommandLine, HelpAndVersion) {
+    const std::string help =
+        "usage: kovrin [-o] file-or-pattern...\n"
+        "       kovrin --help | --version\n"
+        "\n"
+        "Turns compiled Telix SALT scripts (.slc) back into SALT source (.slt).\n"
+        "\n"
+        "Each argument is a file name or a wildcard pattern (* and ?; letters match\n"
+        "in either case); a name without a dot gets .slc. For every file that\n"
+        "matches, the source is written beside it: the same directory, the name in\n"
+        "lower case, the extension .slt. An existing source file is replaced only\n"
+        "after a question on the console, answered from standard input.\n"
+        "\n"
+        "  -o, /o     replace existing source files without asking\n"
+        "  --help     show this text and end\n"
+        "  --version  show the version and end\n"
+        "\n"
+        "Messages go to standard error. The exit status is 0 when every file was\n"
+        "decoded and written, and 1 when anything failed or no file was named.\n";
+    const std::string version = "kovrin 1.00\n";
+    struct Case {
+        Args args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--help"}, help},
+        {{"--version"}, version},
+        {{"k", "-o", "--version", "--help"}, version},
+        {{"--help", "k", "--version"}, help},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        dir.write("k.slc", tinyScript());
+        ToolResult r = runTool(dir.path(), c.args, "");
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(r.err, "") << c.args[0];
+        EXPECT_EQ(r.status, 0) << c.args[0];
+        EXPECT_EQ(dir.contents(), (Files{{"k.slc", tinyScript()}})) << c.args[0];
+    }
+    for (const char* other : {"--HELP", "-help", "--version=1"}) {
+        TempDir dir;
+        ToolResult r = runTool(dir.path(), {other}, "");
+        EXPECT_EQ(r.out, "") << other;
+        EXPECT_EQ(r.err, console("Kovrin -- No files match " + std::string(other) + ".slc.\n", true))
+            << other;
+        EXPECT_EQ(r.status, 1) << other;
+    }
+}
+
 }  // namespace
 }  // namespace kovrin::test

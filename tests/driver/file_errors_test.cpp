@@ -32,9 +32,9 @@ TEST(FileErrors, AnUnreadableInputCreatesAndEmptiesNothing) {
     if (r.privilegesKept) GTEST_SKIP() << "cannot run the tool without root's privileges here";
     EXPECT_EQ(r.err, console("-- Output file a.slt already exists.\n"
                              "-- Overwrite the file ([Y]es, [N]o, [R]ename)? "
-                             "Kovrin -- Can't open input file a.slc.\n" +
+                             "Kovrin -- Can't open input file a.slc: Permission denied.\n" +
                                  decodedLines("b.slc", "b.slt") +
-                                 "Kovrin -- Can't open input file c.slc.\n",
+                                 "Kovrin -- Can't open input file c.slc: Permission denied.\n",
                              true));
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 1);
@@ -92,7 +92,7 @@ TEST(FileErrors, AnOutputThatCannotBeOpened) {
     dir.write("k.slc", tinyScript());
     dir.makeDirectory("k.slt");
     ToolResult r = runTool(dir.path(), {"k"}, "");
-    EXPECT_EQ(r.err, console("Kovrin -- Can't open output file k.slt.\n", true));
+    EXPECT_EQ(r.err, console("Kovrin -- Can't open output file k.slt: Is a directory.\n", true));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(dir.contents(), (Files{{"k.slc", tinyScript()}, {"k.slt/", ""}}));
 }
@@ -102,10 +102,10 @@ TEST(FileErrors, AnOutputThatCannotBeWrittenCompletely) {
     TempDir dir;
     dir.write("k.slc", tinyScript());
     dir.write("k.slt", "old\n");
-    ToolResult r = runTool(dir.path(), {"k"}, "r\n/dev/full\n");
-    EXPECT_EQ(r.err, console(question("k.slt") + std::string(kNameQuestion) +
+    ToolResult r = runTool(dir.path(), {"k"}, "r\n/dev/full\ny\n");
+    EXPECT_EQ(r.err, console(question("k.slt") + std::string(kNameQuestion) + question("/dev/full") +
                                  decodedLines("k.slc", "/dev/full") +
-                                 "Kovrin -- Can't write output file /dev/full.\n",
+                                 "Kovrin -- Can't write output file /dev/full: No space left on device.\n",
                              true));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(dir.contents(), (Files{{"k.slc", tinyScript()}, {"k.slt", "old\n"}}));

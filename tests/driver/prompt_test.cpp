@@ -49,12 +49,29 @@ TEST(Prompt, Answers) {
         {"R naming the input", "r\nk.slc\n",
          q + name + "Kovrin -- Output file k.slc is the input file.\n", kept, {}, true},
         {"R into a missing directory", "r\nnone/k.slt\n",
-         q + name + "Kovrin -- Can't open output file none/k.slt.\n", kept, {}, true},
+         q + name + "Kovrin -- Can't open output file none/k.slt: No such file or directory.\n", kept,
+         {}, true},
+        // A new name that exists gets the question again, for that name:
+        // here another compiled script.
+        {"R naming an existing file, N", "r\nother.slc\nn\n", q + name + question("other.slc"), kept,
+         {}, false},
+        {"R naming an existing file, Y", "r\nOTHER.SLC\ny\n",
+         q + name + question("other.slc") + decodedLines("k.slc", "other.slc"), kept,
+         {{"other.slc", replaced}}, false},
+        {"R naming an existing file, R", "r\nother.slc\nr\nnew.slt\n",
+         q + name + question("other.slc") + name + decodedLines("k.slc", "new.slt"), kept,
+         {{"new.slt", replaced}}, false},
+        {"R naming an existing file, R naming the input", "r\nother.slc\nr\nk.slc\n",
+         q + name + question("other.slc") + name + "Kovrin -- Output file k.slc is the input file.\n",
+         kept, {}, true},
+        {"R naming an existing file, end of input", "r\nother.slc\n",
+         q + name + question("other.slc") + "\n", kept, {}, false},
     };
     for (const Case& c : cases) {
         TempDir dir;
         dir.write("k.slc", tinyScript());
         dir.write("k.slt", "old\n");
+        dir.write("other.slc", tinyScript());
         ToolResult r = runTool(dir.path(), {"k"}, c.stdinText);
         EXPECT_EQ(r.err, console(c.body, c.failed)) << c.label;
         EXPECT_EQ(r.out, "") << c.label;
@@ -62,6 +79,7 @@ TEST(Prompt, Answers) {
         Files expected = c.extra;
         expected["k.slc"] = tinyScript();
         expected["k.slt"] = c.kSlt;
+        expected.emplace("other.slc", tinyScript());
         EXPECT_EQ(dir.contents(), expected) << c.label;
     }
 }

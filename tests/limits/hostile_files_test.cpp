@@ -21,6 +21,7 @@
 #include "support/temp_dir.hpp"
 #include "support/tool_run.hpp"
 #include "limits/script_generators.hpp"
+#include "script/decompile.hpp"
 
 namespace kovrin::test {
 namespace {
@@ -91,7 +92,7 @@ TEST(HostileFiles, AReadOnlyOutputDirectory) {
     fs::permissions(dir.path(), fs::perms(0755));
     if (r.privilegesKept) GTEST_SKIP() << "cannot run the tool without root's privileges here";
     if (geteuid() != 0 && access(dir.path().c_str(), W_OK) == 0) GTEST_SKIP() << "permissions not enforced";
-    EXPECT_EQ(r.err, console("Kovrin -- Can't open output file k.slt.\n", true));
+    EXPECT_EQ(r.err, console("Kovrin -- Can't open output file k.slt: Permission denied.\n", true));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(dir.contents(), (Files{{"k.slc", tinyScript()}}));
 }
@@ -110,11 +111,11 @@ TEST(HostileFiles, AnOutputOnAFullDevice) {
         EXPECT_EQ(r.status, 1) << script.size();
         if (script == tinyScript()) {
             EXPECT_EQ(r.err, console(decodedLines("k.slc", "k.slt") +
-                                         "Kovrin -- Can't write output file k.slt.\n",
+                                         "Kovrin -- Can't write output file k.slt: No space left on device.\n",
                                      true));
             continue;
         }
-        const std::string tail = "Kovrin -- Can't write output file k.slt.\n" + summary(true);
+        const std::string tail = "Kovrin -- Can't write output file k.slt: No space left on device.\n" + summary(true);
         ASSERT_GE(r.err.size(), tail.size());
         EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << script.size();
         EXPECT_EQ(r.err.find("No errors"), std::string::npos);
@@ -123,38 +124,45 @@ TEST(HostileFiles, AnOutputOnAFullDevice) {
 
 // The disk fills up part way through the output: the run is limited to a
 // file size of 4 KB (with the signal for passing it ignored, so that the
-// write fails instead), and the output of a larger script stops there. The
-// file left behind is not reported as written; the run fails.
+// write fails instead), and the output of a larger script does not fit. The
+// source file the output would have replaced is left as it was, or, where
+// there was none, no file is left at all (no partial one, no temporary
+// one); the failure is named with the system's reason, and the run fails.
 TEST(HostileFiles, TheDiskFillsUpPartWay) {
-    TempDir dir;
-    const std::string script = asText(test::realisticScript(20000, 6));
-    dir.write("k.slc", script);
-    const fs::path errFile = dir.path() / "stderr.txt";
+    const test::Bytes script = test::realisticScript(20000, 6);
+    const std::string decoding = decompile(script, "k.slc", "k.slt").messages;
+    const std::string earlierSources[] = {"old\n", ""};
+    for (const std::string& earlier : earlierSources) {
+        TempDir dir;
+        dir.write("k.slc", asText(script));
+        if (!earlier.empty()) dir.write("k.slt", earlier);
+        const fs::path errFile = dir.path() / "stderr.txt";
 
-    const std::string exe = KOVRIN_EXE;
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int in = open("/dev/null", O_RDONLY);
-        if (err < 0 || in < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
-        dup2(in, 0);
-        dup2(err, 2);
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        execl(exe.c_str(), exe.c_str(), "-o", "k", static_cast<char*>(nullptr));
-        _exit(127);
+        const std::string exe = KOVRIN_EXE;
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int in = open("/dev/null", O_RDONLY);
+            if (err < 0 || in < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
+            dup2(in, 0);
+            dup2(err, 2);
+            signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            execl(exe.c_str(), exe.c_str(), "-o", "k", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int wstatus = 0;
+        ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+        ASSERT_TRUE(WIFEXITED(wstatus));
+        EXPECT_EQ(WEXITSTATUS(wstatus), 1);
+        EXPECT_EQ(readFile(errFile),
+                  console(decoding + "Kovrin -- Can't write output file k.slt: File too large.\n", true));
+        Files expected{{"k.slc", asText(script)}, {"stderr.txt", readFile(errFile)}};
+        if (!earlier.empty()) expected["k.slt"] = earlier;
+        EXPECT_EQ(dir.contents(), expected);
     }
-    int wstatus = 0;
-    ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
-    ASSERT_TRUE(WIFEXITED(wstatus));
-    EXPECT_EQ(WEXITSTATUS(wstatus), 1);
-    const std::string err = readFile(errFile);
-    const std::string tail = "Kovrin -- Can't write output file k.slt.\n" + summary(true);
-    ASSERT_GE(err.size(), tail.size());
-    EXPECT_EQ(err.substr(err.size() - tail.size()), tail);
-    EXPECT_LE(fs::file_size(dir.path() / "k.slt"), 4096u);
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+#include "driver/input_file.hpp"
+
+#include <cerrno>
+#include <cstdio>
+
+namespace kovrin {
+
+bool readInputFile(const std::string& path, std::string& bytes, std::error_code& error) {
+    bytes.clear();
+    errno = 0;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        error = {errno != 0 ? errno : EIO, std::generic_category()};
+        return false;
+    }
+    char chunk[1 << 16];
+    std::size_t got = 0;
+    do {
+        got = std::fread(chunk, 1, sizeof chunk, file);
+        bytes.append(chunk, got);
+    } while (got == sizeof chunk);
+    const bool failed = std::ferror(file) != 0;
+    if (failed) error = {errno != 0 ? errno : EIO, std::generic_category()};
+    std::fclose(file);
+    return !failed;
+}
+
+}  // namespace kovrin

@@ -1,0 +1,181 @@
+#include "driver/output_file.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <streambuf>
+
+namespace kovrin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The error of the C library call that just failed.
+std::error_code lastError() { return {errno != 0 ? errno : EIO, std::generic_category()}; }
+
+// A stream buffer over a C stream that keeps the first error it meets. The
+// C stream itself is left unbuffered: this buffer gathers the text into
+// large writes, and a write that fails is seen when it is made.
+class FileBuffer : public std::streambuf {
+public:
+    explicit FileBuffer(std::FILE* file) : file_(file) {
+        std::setvbuf(file_, nullptr, _IONBF, 0);
+        setp(buffer_, buffer_ + sizeof buffer_);
+    }
+
+    std::error_code error() const { return error_; }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!drain()) return traits_type::eof();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return traits_type::not_eof(c);
+    }
+
+    std::streamsize xsputn(const char* text, std::streamsize n) override {
+        if (n > epptr() - pptr()) {
+            if (!drain()) return 0;
+            if (n >= epptr() - pptr()) return put(text, static_cast<std::size_t>(n)) ? n : 0;
+        }
+        std::memcpy(pptr(), text, static_cast<std::size_t>(n));
+        pbump(static_cast<int>(n));
+        return n;
+    }
+
+    int sync() override { return drain() ? 0 : -1; }
+
+private:
+    // Writes out what is buffered; false once anything failed.
+    bool drain() {
+        const auto n = static_cast<std::size_t>(pptr() - pbase());
+        setp(buffer_, buffer_ + sizeof buffer_);
+        return n == 0 ? !error_ : put(buffer_, n);
+    }
+
+    bool put(const char* text, std::size_t n) {
+        if (error_) return false;
+        errno = 0;
+        if (std::fwrite(text, 1, n, file_) != n) error_ = lastError();
+        return !error_;
+    }
+
+    std::FILE* file_;
+    std::error_code error_;
+    char buffer_[1 << 16];
+};
+
+// The path that a chain of symbolic links starting at `path` leads to; the
+// path itself when it is no link. The end of the chain need not exist.
+fs::path followLinks(fs::path path, std::error_code& error) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+        fs::path to = fs::read_symlink(path, error);
+        if (error) return {};
+        path = to.is_absolute() ? to : path.parent_path() / to;
+    }
+    error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+    return {};
+}
+
+// A name for the temporary file beside `target`: hidden (it begins with a
+// dot, so that no pattern of this tool finds it) and unlikely to be taken.
+fs::path temporaryName(const fs::path& target) {
+    static std::mt19937_64 random(
+        std::random_device{}() ^
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    char tag[24];
+    std::snprintf(tag, sizeof tag, ".%012llx.tmp",
+                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+    return target.parent_path() / ("." + target.filename().string() + tag);
+}
+
+}  // namespace
+
+struct OutputFile::Impl {
+    Impl(std::FILE* f, fs::path target, fs::path temporary)
+        : file(f), target(std::move(target)), temporary(std::move(temporary)), buffer(f), stream(&buffer) {}
+
+    std::FILE* file;
+    fs::path target;     // the file the text is for
+    fs::path temporary;  // where it is written; empty when written in place
+    FileBuffer buffer;
+    std::ostream stream;
+};
+
+OutputFile::OutputFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+OutputFile::~OutputFile() {
+    if (impl_->file != nullptr) std::fclose(impl_->file);
+    std::error_code ignored;
+    if (!impl_->temporary.empty()) fs::remove(impl_->temporary, ignored);
+}
+
+std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::error_code& error) {
+    error.clear();
+    const fs::path target = followLinks(path, error);
+    if (error) return nullptr;
+
+    std::error_code ec;
+    const fs::file_status status = fs::status(target, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        errno = 0;
+        std::FILE* file = std::fopen(target.string().c_str(), "w");
+        if (file == nullptr) {
+            error = lastError();
+            return nullptr;
+        }
+        return std::unique_ptr<OutputFile>(new OutputFile(std::make_unique<Impl>(file, target, fs::path())));
+    }
+    if (fs::exists(status)) {
+        // Whether the user may write the file: opening it to append changes
+        // nothing in it.
+        errno = 0;
+        std::FILE* probe = std::fopen(target.string().c_str(), "a");
+        if (probe == nullptr) {
+            error = lastError();
+            return nullptr;
+        }
+        std::fclose(probe);
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path temporary = temporaryName(target);
+        errno = 0;
+        std::FILE* file = std::fopen(temporary.string().c_str(), "wx");  // created, never taken over
+        if (file != nullptr) {
+            return std::unique_ptr<OutputFile>(new OutputFile(std::make_unique<Impl>(file, target, temporary)));
+        }
+        if (errno != EEXIST) {
+            error = lastError();
+            return nullptr;
+        }
+    }
+    error = std::make_error_code(std::errc::file_exists);
+    return nullptr;
+}
+
+std::ostream& OutputFile::stream() { return impl_->stream; }
+
+std::error_code OutputFile::commit() {
+    impl_->stream.flush();
+    std::error_code error = impl_->buffer.error();
+    errno = 0;
+    const int closed = std::fclose(impl_->file);
+    impl_->file = nullptr;
+    if (closed != 0 && !error) error = lastError();
+    if (impl_->temporary.empty()) return error;
+    if (!error) fs::rename(impl_->temporary, impl_->target, error);
+    std::error_code ignored;
+    if (error) fs::remove(impl_->temporary, ignored);
+    impl_->temporary.clear();
+    return error;
+}
+
+}  // namespace kovrin

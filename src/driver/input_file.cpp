@@ -13,6 +13,9 @@ bool readInputFile(const std::string& path, std::string& bytes, std::error_code&
         error = {errno != 0 ? errno : EIO, std::generic_category()};
         return false;
     }
+    // Read in large chunks of its own, the stream needs no buffer (nor to
+    // ask the file system what size one should have).
+    std::setvbuf(file, nullptr, _IONBF, 0);
     char chunk[1 << 16];
     std::size_t got = 0;
     do {

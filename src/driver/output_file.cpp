@@ -72,11 +72,13 @@ private:
 };
 
 // The path that a chain of symbolic links starting at `path` leads to; the
-// path itself when it is no link. The end of the chain need not exist.
-fs::path followLinks(fs::path path, std::error_code& error) {
+// path itself when it is no link. The end of the chain need not exist;
+// `status` is what is there.
+fs::path followLinks(fs::path path, fs::file_status& status, std::error_code& error) {
     for (int hops = 0; hops < 40; ++hops) {
         std::error_code ec;
-        if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+        status = fs::symlink_status(path, ec);
+        if (!fs::is_symlink(status)) return path;
         fs::path to = fs::read_symlink(path, error);
         if (error) return {};
         path = to.is_absolute() ? to : path.parent_path() / to;
@@ -94,7 +96,10 @@ fs::path temporaryName(const fs::path& target) {
     char tag[24];
     std::snprintf(tag, sizeof tag, ".%012llx.tmp",
                   static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-    return target.parent_path() / ("." + target.filename().string() + tag);
+    std::string name = ".";
+    name += target.filename().string();
+    name += tag;
+    return target.parent_path() / name;
 }
 
 }  // namespace
@@ -120,11 +125,10 @@ OutputFile::~OutputFile() {
 
 std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::error_code& error) {
     error.clear();
-    const fs::path target = followLinks(path, error);
+    fs::file_status status;
+    const fs::path target = followLinks(path, status, error);
     if (error) return nullptr;
 
-    std::error_code ec;
-    const fs::file_status status = fs::status(target, ec);
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         errno = 0;
         std::FILE* file = std::fopen(target.string().c_str(), "w");

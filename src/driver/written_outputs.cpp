@@ -10,11 +10,21 @@ namespace kovrin {
 
 namespace {
 
-// The name of the file a path leads to, links followed, in lower case.
+namespace fs = std::filesystem;
+
+// The name of the file a path leads to, in lower case: the path's own name,
+// or, when it is a symbolic link, the name at the end of its links (links
+// among the directories do not change the name).
 std::string nameKey(const std::string& path) {
     std::error_code ec;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
-    std::string name = ec ? path.substr(directoryPrefix(path).size()) : resolved.filename().string();
+    fs::path at = path;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(at, ec)); ++hops) {
+        const fs::path to = fs::read_symlink(at, ec);
+        if (ec) break;
+        at = to.is_absolute() ? to : at.parent_path() / to;
+    }
+    std::string name = at == fs::path(path) ? path.substr(directoryPrefix(path).size())
+                                            : at.filename().string();
     lowercaseInPlace(name);
     return name;
 }
@@ -23,7 +33,9 @@ std::string nameKey(const std::string& path) {
 
 const std::string* WrittenOutputs::writtenForAnother(const std::string& output,
                                                      const std::string& input) const {
-    auto [it, end] = byName_.equal_range(nameKey(output));
+    lastOutput_ = output;
+    lastKey_ = nameKey(output);
+    auto [it, end] = byName_.equal_range(lastKey_);
     for (; it != end; ++it) {
         const Entry& entry = it->second;
         if (!isSameFile(output, entry.output)) continue;
@@ -33,7 +45,7 @@ const std::string* WrittenOutputs::writtenForAnother(const std::string& output,
 }
 
 void WrittenOutputs::add(const std::string& output, const std::string& input) {
-    byName_.emplace(nameKey(output), Entry{output, input});
+    byName_.emplace(output == lastOutput_ ? lastKey_ : nameKey(output), Entry{output, input});
 }
 
 }  // namespace kovrin

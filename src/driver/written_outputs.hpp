@@ -37,6 +37,10 @@ private:
         std::string input;
     };
     std::unordered_multimap<std::string, Entry> byName_;
+    // The name key of the output asked about last, which is usually the
+    // one added next.
+    mutable std::string lastOutput_;
+    mutable std::string lastKey_;
 };
 
 }  // namespace kovrin

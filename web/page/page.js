@@ -46,12 +46,14 @@
       waiting.push(...added);
       return;
     }
+    const started = performance.now();
     for (const f of added) {
       decode(f);
       files.push(f);
     }
     renderList();
     choose(files.length - added.length);
+    document.body.dataset.shownMs = (performance.now() - started).toFixed(2);
   }
 
   const isScriptName = (name) => /\.slc$/i.test(name);

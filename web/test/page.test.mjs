@@ -14,7 +14,7 @@ import { createRequire } from 'node:module';
 import { chromium } from 'playwright-core';
 import {
   artifacts, chromiumArgs, chromiumPath, exampleNames, examples, nativeDecompile, nativeListing,
-  serve, site, tempDir,
+  root, serve, site, tempDir,
 } from './support.mjs';
 
 const require = createRequire(import.meta.url);
@@ -201,3 +201,179 @@ for (const where of ['http', 'file']) {
     });
   });
 }
+
+// A line map for hello.slt given to the page in place of the decoder's own
+// while that is empty: main() from the args instruction, the prints line from
+// the literal, the call and the statement's end, the closing brace from end.
+const helloMap = { 17: [0x0000], 19: [0x0001, 0x0016, 0x0019], 20: [0x001a] };
+
+function injectLineMap(map) {
+  {
+    let make;
+    Object.defineProperty(window, 'KovrinLibrary', {
+      configurable: true,
+      get: () => make,
+      set: (real) => {
+        make = (module) => {
+          const library = real(module);
+          return Object.assign({}, library, {
+            decompile(bytes, name) {
+              const r = library.decompile(bytes, name);
+              if (r.lineStarts.length > 0 || new TextDecoder().decode(name) !== 'hello.slc') return r;
+              const count = r.text.filter((b) => b === 10).length;
+              const starts = [0];
+              const offsets = [];
+              for (let line = 0; line < count; ++line) {
+                offsets.push(...(map[line] || []));
+                starts.push(offsets.length);
+              }
+              return Object.assign({}, r, { lineStarts: Uint32Array.from(starts), lineOffsets: Uint16Array.from(offsets) });
+            },
+          });
+        };
+      },
+    });
+  }
+}
+
+// The text of every line marked `cls` in each pane.
+async function marked(page, cls) {
+  return page.evaluate((cls) => ({
+    source: Array.from(document.querySelectorAll('#source .ln.' + cls), (el) => el.textContent),
+    listing: Array.from(document.querySelectorAll('#listing .ln.' + cls), (el) => el.textContent),
+  }), cls);
+}
+
+describe('the link between source lines and instructions', () => {
+  let browser;
+  let server;
+  before(async () => {
+    browser = await chromium.launch({ executablePath: chromiumPath(), args: chromiumArgs });
+    server = await serve(site);
+  });
+  after(async () => {
+    await browser.close();
+    server.close();
+  });
+
+  test('follows the line map both ways, by pointer and by keyboard', async () => {
+    const context = await browser.newContext();
+    await context.addInitScript(injectLineMap, helloMap);
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(e.message));
+    await page.goto(server.url);
+    await page.waitForSelector('body[data-ready]');
+    await page.setInputFiles('#open-files', [path.join(examples, 'hello.slc')]);
+    await page.waitForSelector('#source .ln');
+    assert.equal(await page.isHidden('#link-note'), true);
+
+    const listing = fs.readFileSync(path.join(root, 'tests/dis/expected/hello.lst'), 'latin1').split('\n');
+    const at = (offset) => listing.filter((l) => l.startsWith(offset + '  '));
+    const prints = '  prints( "Hello from Kovrin!" );';
+    const call = at('0016')[0];
+    const cases = [
+      // [pane, line text to act on, marked source lines, marked listing lines]
+      ['source', prints, [prints], [...at('0001'), ...at('0009'), ...at('0011'), call, ...at('0019')]],
+      ['source', 'main()', ['main()'], at('0000')],
+      ['source', '}', ['}'], at('001A')],
+      ['source', '{', ['{'], []],
+      ['listing', call, [prints], [call]],
+      // A continuation line stands for its whole entry.
+      ['listing', at('0009')[0], [prints], [...at('0001'), ...at('0009'), ...at('0011')]],
+      ['listing', listing[1], [], [listing[1]]],
+    ];
+    for (const [pane, text, source, lines] of cases) {
+      const line = page.locator(`#${pane} .ln`).filter({ hasText: text }).last();
+      await line.hover();
+      assert.deepEqual(await marked(page, 'hl'), { source, listing: lines }, 'hover: ' + text);
+      await line.click();
+      assert.deepEqual(await marked(page, 'sel'), { source, listing: lines }, 'click: ' + text);
+    }
+
+    // From the keyboard: the arrows walk the source and the marks follow.
+    await page.locator('#source .ln').filter({ hasText: 'main()' }).click();
+    await page.focus('#source');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    assert.deepEqual(await marked(page, 'sel'), { source: [prints], listing: cases[0][3] });
+    await page.keyboard.press('End');
+    assert.deepEqual(await marked(page, 'sel'), { source: [''], listing: [] });
+    await page.keyboard.press('ArrowUp');
+    assert.deepEqual(await marked(page, 'sel'), { source: ['}'], listing: at('001A') });
+    assert.equal(await page.getAttribute('#source', 'aria-activedescendant'), 's20');
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test("with the decoder's own line map, every line points at the instructions it came from", async (t) => {
+    const context = await browser.newContext();
+    const page = await context.newPage();
+    await page.goto(server.url);
+    await page.waitForSelector('body[data-ready]');
+    await page.setInputFiles('#open-files', exampleNames.map((n) => path.join(examples, n + '.slc')));
+    await page.waitForSelector('#source .ln');
+    if (await page.isVisible('#link-note')) {
+      t.skip('the decoder keeps no line map yet');
+      await context.close();
+      return;
+    }
+    const library = require('../page/library.js')(await require(path.join(site, 'kovrin.js'))());
+    for (const name of exampleNames) {
+      await choose(page, name + '.slc');
+      // The map as the module gives it, and the listing's entries by offset.
+      const r = library.decompile(fs.readFileSync(path.join(examples, name + '.slc')), Buffer.from(name + '.slc'));
+      const map = Array.from({ length: r.lineStarts.length - 1 }, (_, i) =>
+        Array.from(r.lineOffsets.subarray(r.lineStarts[i], r.lineStarts[i + 1])));
+      const source = map;
+      const entries = new Map();
+      let entry = null;
+      for (const line of nativeListing(examples, name + '.slc').split('\n')) {
+        const m = /^([0-9A-F]{4})  /.exec(line);
+        if (m && line.length > 31) entries.set(entry = parseInt(m[1], 16), [line]);
+        else if (m || line === '*') entries.get(entry).push(line);
+        else entry = null;
+      }
+      for (let i = 0; i < source.length; ++i) {
+        if (map[i].length === 0) continue;
+        const expected = map[i].flatMap((offset) => {
+          assert.ok(entries.has(offset), `${name}: line ${i + 1} points at ${offset.toString(16)}, no instruction`);
+          return entries.get(offset);
+        });
+        await page.locator('#s' + i).click();
+        assert.deepEqual((await marked(page, 'sel')).listing, expected, `${name}: line ${i + 1}`);
+      }
+    }
+    await context.close();
+  });
+});
+
+test('speed: the page is ready within 200 ms, and a 64 KB script decodes within 50 ms', async (t) => {
+  const inputs = process.env.KOVRIN_BENCH_INPUTS;
+  const script = inputs && path.join(inputs, 'realistic-64k.slc');
+  if (!script || !fs.existsSync(script)) {
+    t.skip('no KOVRIN_BENCH_INPUTS with realistic-64k.slc');
+    return;
+  }
+  const browser = await chromium.launch({ executablePath: chromiumPath(), args: chromiumArgs });
+  const server = await serve(site);
+  const page = await browser.newPage();
+  const ready = [];
+  const decode = [];
+  const shownMs = [];
+  for (let round = 0; round < 5; ++round) {
+    await page.goto(server.url + '?' + round);
+    await page.waitForSelector('body[data-ready]');
+    ready.push(Number(await page.getAttribute('body', 'data-ready')));
+    await page.setInputFiles('#open-files', [script]);
+    await page.waitForSelector('body[data-shown-ms]');
+    decode.push(Number(await page.getAttribute('body', 'data-decode-ms')));
+    shownMs.push(Number(await page.getAttribute('body', 'data-shown-ms')));
+  }
+  await browser.close();
+  server.close();
+  const median = (v) => [...v].sort((a, b) => a - b)[v.length >> 1];
+  t.diagnostic(`ready ms ${ready.join(' ')}; decode ms ${decode.join(' ')}; decoded and shown ms ${shownMs.join(' ')}`);
+  assert.ok(median(ready) < 200, `ready in ${median(ready)} ms`);
+  assert.ok(median(decode) < 50, `decoded in ${median(decode)} ms`);
+});

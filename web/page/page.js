@@ -141,22 +141,31 @@
   // The chosen file: source, listing, console, and the links between the
   // source's lines and the listing's instructions.
 
-  function splitLines(text) {
-    const lines = text.split('\n');
-    if (lines.length > 0 && lines[lines.length - 1] === '') lines.pop();
-    return lines;
+  // The first SHOWN_LINES lines of a text given as bytes, as strings, and
+  // how many lines it has in all. Only the part shown is decoded: a hostile
+  // script's text can run to hundreds of megabytes.
+  function shownLines(bytes) {
+    let total = 0;
+    let cut = bytes.length;
+    for (let i = 0; i < bytes.length; ++i) {
+      if (bytes[i] !== 0x0a) continue;
+      if (++total === SHOWN_LINES) cut = i + 1;
+    }
+    if (bytes.length > 0 && bytes[bytes.length - 1] !== 0x0a) ++total;
+    const lines = cp437.decode(bytes.subarray(0, cut)).split('\n');
+    if (lines[lines.length - 1] === '') lines.pop();
+    return { lines: lines.slice(0, SHOWN_LINES), total };
   }
 
-  function linesHtml(lines, prefix, format) {
-    const shown = Math.min(lines.length, SHOWN_LINES);
-    const parts = new Array(shown);
-    for (let i = 0; i < shown; ++i) {
+  function linesHtml({ lines, total }, prefix, format, where) {
+    const parts = new Array(lines.length);
+    for (let i = 0; i < lines.length; ++i) {
       parts[i] = '<div class="ln" role="option" aria-selected="false" id="' + prefix + i + '">' +
                  format(lines[i]) + '</div>';
     }
-    if (lines.length > shown) {
-      parts.push('<div class="cut">… ' + (lines.length - shown) +
-                 ' more lines are not shown here; the saved source holds them all.</div>');
+    if (total > lines.length) {
+      parts.push('<div class="cut">… ' + (total - lines.length) + ' more lines are not shown here; ' +
+                 where + ' holds them all.</div>');
     }
     return parts.join('');
   }
@@ -178,9 +187,11 @@
 
   function buildView(f) {
     const r = f.result;
-    const sourceLines = splitLines(cp437.decode(r.text));
-    if (f.listing === null) f.listing = cp437.decode(library.listing(f.bytes, f.nameBytes));
-    const listingLines = splitLines(f.listing);
+    const source = shownLines(r.text);
+    if (f.listing === null) f.listing = library.listing(f.bytes, f.nameBytes);
+    const listing = shownLines(f.listing);
+    const sourceLines = source.lines;
+    const listingLines = listing.lines;
     const owner = listingOffsets(listingLines);
 
     // offset -> listing lines, and offset -> source lines.
@@ -199,7 +210,7 @@
         sourceOf.get(offset).push(line);
       }
     }
-    return { sourceLines, listingLines, owner, listingOf, sourceOf, lineCount, selected: null };
+    return { source, listing, sourceLines, listingLines, owner, listingOf, sourceOf, lineCount, selected: null };
   }
 
   function choose(i) {
@@ -207,8 +218,8 @@
     const f = files[i];
     view = buildView(f);
     $('source-name').textContent = outputName(f.name);
-    $('source').innerHTML = linesHtml(view.sourceLines, 's', highlight.highlightLine);
-    $('listing').innerHTML = linesHtml(view.listingLines, 'l', highlight.escapeHtml);
+    $('source').innerHTML = linesHtml(view.source, 's', highlight.highlightLine, 'the saved source');
+    $('listing').innerHTML = linesHtml(view.listing, 'l', highlight.escapeHtml, "kovrin-dis's listing");
     $('console').textContent = terminal.screenLines(cp437.decode(f.result.messages)).join('\n');
     const note = $('link-note');
     note.hidden = view.lineCount > 0;
@@ -260,7 +271,7 @@
 
   function select(pane, i, scrollOther) {
     const count = pane === 's' ? view.sourceLines.length : view.listingLines.length;
-    if (i < 0 || i >= Math.min(count, SHOWN_LINES)) return;
+    if (i < 0 || i >= count) return;
     for (const el of document.querySelectorAll('[aria-selected="true"]')) el.setAttribute('aria-selected', 'false');
     view.selected = { pane, i };
     const targets = mark('sel', pane, i);
@@ -289,7 +300,7 @@
     });
     box.addEventListener('keydown', (e) => {
       if (!view) return;
-      const count = Math.min(pane === 's' ? view.sourceLines.length : view.listingLines.length, SHOWN_LINES);
+      const count = pane === 's' ? view.sourceLines.length : view.listingLines.length;
       const at = view.selected && view.selected.pane === pane ? view.selected.i : -1;
       const page = Math.max(1, Math.floor(box.clientHeight / 20) - 1);
       const to = { ArrowDown: at + 1, ArrowUp: at - 1, PageDown: at + page, PageUp: at - page,

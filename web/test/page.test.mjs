@@ -173,6 +173,33 @@ for (const where of ['http', 'file']) {
       await context.close();
     });
 
+    test('a listing longer than the page shows: its first lines and how many more there are', async () => {
+      const { page, context, problems } = await openPage(browser, url, prefix);
+      // main() with 7,000 statements prints( "x" ); of nine bytes each: a
+      // line of source each, four lines of listing each.
+      const statement = [0x30, 0x21, 0x01, 0x78, 0x00, 0x2c, 0x51, 0x31, 0x2e];
+      const code = [...Array(7000).fill(statement).flat(), 0x26, 0x42];
+      const header = [0x0b, 0x1d, 0x2b, 0x1a, 0, 0, code.length & 0xff, code.length >> 8, 0, 0, 0, 0];
+      const dir = tempDir();
+      fs.writeFileSync(path.join(dir, 'long.slc'), Buffer.from([...header, ...code]));
+      await page.setInputFiles('#open-files', [path.join(dir, 'long.slc')]);
+      await page.waitForSelector('#listing .ln');
+      const native = nativeListing(dir, 'long.slc').split('\n').slice(0, -1);
+      assert.ok(native.length > 20000);
+      const shownListing = await page.evaluate(() => ({
+        lines: Array.from(document.querySelectorAll('#listing .ln'), (el) => el.textContent),
+        cut: document.querySelector('#listing .cut').textContent,
+        sourceCut: document.querySelector('#source .cut'),
+      }));
+      assert.deepEqual(shownListing, {
+        lines: native.slice(0, 20000),
+        cut: `… ${native.length - 20000} more lines are not shown here; kovrin-dis's listing holds them all.`,
+        sourceCut: null,
+      });
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+
     test('damaged and unusual files show what the console says of them', async () => {
       const { page, context, problems } = await openPage(browser, url, prefix);
       const dir = tempDir();
@@ -194,6 +221,7 @@ for (const where of ['http', 'file']) {
         assert.deepEqual(await saved(page, '#save-one'), { name: name.replace('.slc', '.slt'), bytes: native.text }, name);
       }
       // The bytes 0x80 to 0x91 are shown as code page 437.
+      await page.check('input[name="eol"][value="crlf"]');
       await choose(page, 'cp437.slc');
       assert.equal(await page.locator('#source .str').first().textContent(), '"ÇüéâäàåçêëèïîìÄÅÉæ"');
       assert.deepEqual(problems, []);

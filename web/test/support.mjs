@@ -63,7 +63,7 @@ export function tempDir() {
 // kovrin-dis's listing of `name`, run in `dir` so that the heading shows
 // the name alone, as the page shows it.
 export function nativeListing(dir, name) {
-  return execFileSync(path.join(build, 'kovrin-dis'), [name], { cwd: dir }).toString('latin1');
+  return execFileSync(path.join(build, 'kovrin-dis'), [name], { cwd: dir, maxBuffer: 1 << 28 }).toString('latin1');
 }
 
 // What the console tool writes for the one script `name` in `dir`, run on

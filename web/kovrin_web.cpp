@@ -151,6 +151,8 @@ const Result* kovrin_listing(std::size_t size, std::size_t nameSize) {
         releaseAll();
         std::ostringstream out;
         kovrin::dis::writeListing(nameAfter(size, nameSize), scriptBytes(size), out);
+        // A string stream fails only when its buffer cannot grow.
+        if (!out) return outOfMemory();
         listing = std::move(out).str();
         result = Result{0, listing.data(), static_cast<std::uint32_t>(listing.size()),
                         "", 0, 0, nullptr, nullptr, 0};

@@ -1,5 +1,6 @@
 #include "script/decompile.hpp"
 
+#include <new>
 #include <sstream>
 
 #include "script/script_decoder.hpp"
@@ -18,6 +19,10 @@ Decompiled decompile(ScriptDecoder& decoder, std::span<const std::uint8_t> bytes
     std::ostringstream out;
     std::ostringstream console;
     const ScriptEnd end = decoder.decode(bytes, out, inputName, outputName, console, &result.lines);
+    // A string stream fails only when its buffer cannot grow, and then drops
+    // what is written after: the text would be silently incomplete. That is
+    // an allocation failure, and the call fails as one.
+    if (!out || !console) throw std::bad_alloc();
     result.text = std::move(out).str();
     result.messages = std::move(console).str();
     switch (end) {

@@ -54,6 +54,7 @@ struct Decompiled {
 
 class ScriptDecoder;
 
+// Both throw std::bad_alloc when memory runs out before the text is whole.
 Decompiled decompile(std::span<const std::uint8_t> bytes, std::string_view inputName,
                      std::string_view outputName);
 Decompiled decompile(ScriptDecoder& decoder, std::span<const std::uint8_t> bytes,

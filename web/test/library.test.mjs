@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { before, describe, test } from 'node:test';
-import { exampleNames, examples, root, site, tempDir } from './support.mjs';
+import { exampleNames, examples, nativeListing, root, site, tempDir } from './support.mjs';
 
 const require = createRequire(import.meta.url);
 const KovrinLibrary = require('../page/library.js');
@@ -133,4 +133,27 @@ test('highlighting: each kind of token, and text that must be escaped', () => {
     ['  s = "^^";  t = "open', '  <span class="var">s</span> = <span class="str">&quot;^^&quot;</span>;  <span class="var">t</span> = <span class="str">&quot;open</span>'],
   ];
   for (const [line, html] of table) assert.equal(highlightLine(line), html, line);
+});
+
+test('running out of memory: the out-of-memory message, nothing of the text, and the next script decodes whole', async (t) => {
+  const inputs = process.env.KOVRIN_BENCH_INPUTS;
+  const big = inputs && path.join(inputs, 'hostile-nested-do-5000.slc');
+  if (!big || !fs.existsSync(big)) {
+    t.skip('no KOVRIN_BENCH_INPUTS with hostile-nested-do-5000.slc');
+    return;
+  }
+  // The module held to 32 MB; this script's text alone is 100 MB.
+  const createKovrin = require(path.join(site, '../small-memory/kovrin.js'));
+  const library = KovrinLibrary(await createKovrin());
+  const bytes = fs.readFileSync(big);
+  for (let round = 0; round < 2; ++round) {
+    const r = library.decompile(bytes, bytesOf('big.slc'));
+    assert.deepEqual({ outcome: r.outcome, text: latin1(r.text), messages: latin1(r.messages) },
+                     { outcome: 'out of memory', text: '', messages: '\nKovrin -- Out of memory.\n' });
+    // The listing is short enough.
+    assert.ok(latin1(library.listing(bytes, bytesOf('hostile-nested-do-5000.slc'))) ===
+              nativeListing(inputs, 'hostile-nested-do-5000.slc'));
+    const hello = library.decompile(fs.readFileSync(path.join(examples, 'hello.slc')), bytesOf('hello.slc'));
+    assert.equal(latin1(hello.text), fs.readFileSync(path.join(examples, 'hello.slt'), 'latin1'));
+  }
 });

@@ -24,6 +24,7 @@
 // page stays usable.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string>
@@ -33,6 +34,7 @@
 #include "dis/listing.hpp"
 #include "driver/paths.hpp"
 #include "script/decompile.hpp"
+#include "script/script_decoder.hpp"
 #include "support/display_path.hpp"
 
 namespace {
@@ -67,6 +69,9 @@ std::uint32_t outcomeCode(kovrin::DecodeOutcome outcome) {
 }
 
 std::vector<std::uint8_t> buffer;
+// Kept from script to script, so that its tables keep their storage; made
+// anew after running out of memory, which may have stopped it anywhere.
+std::unique_ptr<kovrin::ScriptDecoder> decoder;
 kovrin::Decompiled decompiled;
 std::string listing;
 std::vector<std::uint32_t> starts;
@@ -105,6 +110,7 @@ void flattenLineMap(const kovrin::LineMap& lines) {
 
 const Result* outOfMemory() {
     releaseAll();
+    decoder.reset();
     static const char kMessage[] = "\nKovrin -- Out of memory.\n";
     result = Result{kOutOfMemory, "", 0, kMessage, sizeof kMessage - 1, 0, nullptr, nullptr, 0};
     return &result;
@@ -128,7 +134,8 @@ const Result* kovrin_decompile(std::size_t size, std::size_t nameSize) {
     try {
         releaseAll();
         const std::string shown = kovrin::displayPath(nameAfter(size, nameSize));
-        decompiled = kovrin::decompile(scriptBytes(size), shown,
+        if (!decoder) decoder = std::make_unique<kovrin::ScriptDecoder>();
+        decompiled = kovrin::decompile(*decoder, scriptBytes(size), shown,
                                        kovrin::changeExtension(shown, "slt"));
         flattenLineMap(decompiled.lines);
         result = Result{outcomeCode(decompiled.outcome),

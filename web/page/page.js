@@ -279,8 +279,24 @@
     self.setAttribute('aria-selected', 'true');
     const box = $(pane === 's' ? 'source' : 'listing');
     box.setAttribute('aria-activedescendant', self.id);
-    self.scrollIntoView({ block: 'nearest' });
-    if (scrollOther && targets.length > 0) targets[0].scrollIntoView({ block: 'nearest' });
+    keepInView(box, self);
+    if (scrollOther && targets.length > 0) {
+      const other = $(pane === 's' ? 'listing' : 'source');
+      const first = targets[0];
+      const last = targets[targets.length - 1];
+      // The marked lines a third of the way down, unless they are in view.
+      if (first.offsetTop < other.scrollTop || last.offsetTop + last.offsetHeight > other.scrollTop + other.clientHeight) {
+        other.scrollTop = first.offsetTop - other.clientHeight / 3;
+      }
+    }
+  }
+
+  // Scrolls `box` (not the page) just far enough to show `line`.
+  function keepInView(box, line) {
+    if (line.offsetTop < box.scrollTop) box.scrollTop = line.offsetTop;
+    else if (line.offsetTop + line.offsetHeight > box.scrollTop + box.clientHeight) {
+      box.scrollTop = line.offsetTop + line.offsetHeight - box.clientHeight;
+    }
   }
 
   function lineOf(target) {

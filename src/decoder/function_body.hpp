@@ -94,9 +94,10 @@ struct FunctionBody {
         return text.view().substr(line.textBegin, line.textSize);
     }
     std::uint32_t textSize() const {
-        if (text.size() > 0xFFFFFFFFu) throw std::length_error("function text longer than 4 GB");
+        if (text.size() > 0xFFFFFFFFu) [[unlikely]] tooLong();
         return static_cast<std::uint32_t>(text.size());
     }
+    [[noreturn]] static void tooLong() { throw std::length_error("function text longer than 4 GB"); }
 
     void clear(std::uint16_t startOffset) {
         lines.clear();

@@ -15,16 +15,6 @@ FunctionResult FunctionDecoder::decode(const DecodeContext& context, Opcode firs
     return step == Step::Failed ? FunctionResult::Failed : FunctionResult::Decoded;
 }
 
-std::size_t FunctionDecoder::addLine(LineKind kind, int depth, std::uint32_t textBegin, bool takes) {
-    FunctionBody& body = state_.body;
-    const std::uint32_t textEnd = body.textSize();
-    std::uint32_t offsetsBegin = body.offsetsTaken;
-    if (takes) body.offsetsTaken = static_cast<std::uint32_t>(body.offsets.size());
-    body.lines.push_back(Line{kind, Keyword::If, depth, textBegin, textEnd - textBegin, offsetsBegin,
-                              body.offsetsTaken});
-    return body.lines.size() - 1;
-}
-
 // Ends the function with a failure. At the outermost level the records of
 // the failing statement go unless `keepText` says to keep them; nested
 // levels hand their records up to the level that opened them.

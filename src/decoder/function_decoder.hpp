@@ -75,7 +75,15 @@ private:
 
     // Records. A record that takes instructions holds the offsets of those
     // decoded since the last one that took any.
-    std::size_t addLine(LineKind kind, int depth, std::uint32_t textBegin, bool takes);
+    std::size_t addLine(LineKind kind, int depth, std::uint32_t textBegin, bool takes) {
+        FunctionBody& body = state_.body;
+        const std::uint32_t textEnd = body.textSize();
+        const std::uint32_t offsetsBegin = body.offsetsTaken;
+        if (takes) body.offsetsTaken = static_cast<std::uint32_t>(body.offsets.size());
+        body.lines.push_back(Line{kind, Keyword::If, depth, textBegin, textEnd - textBegin, offsetsBegin,
+                                  body.offsetsTaken});
+        return body.lines.size() - 1;
+    }
     // A line of the text appended from `textBegin` on, at the current depth.
     void statement(std::uint32_t textBegin) { addLine(LineKind::Statement, state_.depth, textBegin, true); }
     void statement(std::string_view text) {

@@ -1,22 +1,36 @@
 #include "decoder/printer.hpp"
 
+#include "support/copy_bytes.hpp"
+
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
+
+// Writing a line is the printer's inner step: kept inline, with what it
+// seldom needs out of the way.
+#if defined(__GNUC__)
+#define KOVRIN_INLINE inline __attribute__((always_inline))
+#define KOVRIN_NOINLINE __attribute__((noinline))
+#else
+#define KOVRIN_INLINE inline
+#define KOVRIN_NOINLINE
+#endif
 
 namespace kovrin {
 
 namespace {
 
-// Spaces to copy indentation from in whole padded steps
-// (TextBuffer::appendPadded).
-constexpr std::string_view kSpaces = "                                                                ";
-static_assert(kSpaces.size() >= TextBuffer::paddedSize(kSpaces.size() / 2));
+// Indentation of up to this many spaces is copied from here in one step.
+constexpr std::string_view kSpaces = "                                ";
+static_assert(kSpaces.size() <= TextBuffer::kPad);
 
 // The text of one function as it is written: gathered in a buffer handed
 // out in pieces of about 64 KB, blank lines folded, and lines counted in
-// the map when there is one.
+// the map when there is one. A line is put together in place: its length
+// is known before it is written, so it takes one check for room and a copy
+// for each of its pieces.
 class Writer {
 public:
     Writer(std::ostream& out, TextBuffer& text, LineMap* lines, int width)
@@ -24,26 +38,35 @@ public:
         text_.clear();
     }
     ~Writer() { drain(); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
 
     void raw(std::string_view text) { text_.append(text); }
-    void indent(int levels) {
-        if (levels <= 0) return;
-        const std::size_t count = width_ * static_cast<std::size_t>(levels);
-        if (count <= kSpaces.size() / 2) {
-            text_.appendPadded(kSpaces.data(), count);
+
+    // One line: `levels` of indentation, then `pieces`, then a line feed;
+    // `offsets` are the code offsets behind it.
+    template <std::size_t N>
+    KOVRIN_INLINE void line(int levels, const std::string_view (&pieces)[N],
+                            std::span<const std::uint16_t> offsets = {}) {
+        const std::size_t spaces = levels > 0 ? width_ * static_cast<std::size_t>(levels) : 0;
+        std::size_t length = spaces + 1;
+        for (const std::string_view piece : pieces) length += piece.size();
+        // The room asked for is followed by TextBuffer::kPad bytes more, so
+        // that up to 32 spaces are copied in one step.
+        char* at = text_.extend(length);
+        if (spaces <= kSpaces.size()) {
+            std::memcpy(at, kSpaces.data(), kSpaces.size());
         } else {
-            text_.append(count, ' ');
+            std::memset(at, ' ', spaces);
         }
-    }
-    void text(std::string_view text) { text_.append(text); }
-    // Ends a line that is not blank; `offsets` are the code offsets behind it.
-    void endLine(std::span<const std::uint16_t> offsets = {}) {
-        text_.push_back('\n');
+        at += spaces;
+        for (const std::string_view piece : pieces) {
+            copyBytes(at, piece.data(), piece.size());
+            at += piece.size();
+        }
+        *at = '\n';
         blankWritten_ = false;
-        if (lines_ != nullptr) {
-            lines_->addOffsets(offsets);
-            lines_->endLine();
-        }
+        if (lines_ != nullptr) mapLine(offsets);
         if (text_.size() >= kPiece) drain();
     }
     // A blank line, unless one was written just before.
@@ -57,7 +80,12 @@ public:
 private:
     static constexpr std::size_t kPiece = 1 << 16;
 
-    void drain() {
+    KOVRIN_NOINLINE void mapLine(std::span<const std::uint16_t> offsets) {
+        lines_->addOffsets(offsets);
+        lines_->endLine();
+    }
+
+    KOVRIN_NOINLINE void drain() {
         out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
         text_.clear();
     }
@@ -82,10 +110,8 @@ void Printer::print(std::string_view name, const FunctionBody& body, std::ostrea
         writer.raw(" ");
         writer.raw(body.paramNames[i]);
     }
-    writer.raw(body.paramNames.empty() ? ")" : " )");
-    writer.endLine();
-    writer.raw("{");
-    writer.endLine();
+    writer.line(0, {body.paramNames.empty() ? ")" : " )"});
+    writer.line(0, {"{"});
 
     // The do/while bodies as steps of depth: one level more from a range's
     // first record, one less from its end.
@@ -110,75 +136,74 @@ void Printer::print(std::string_view name, const FunctionBody& body, std::ostrea
     }
     std::sort(placed.begin(), placed.end());
 
-    const std::span<const std::uint16_t> offsets(body.offsets);
+    // The next record with a change of depth or an insertion in front.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     std::size_t step = 0;
     std::size_t next = 0;
+    const auto nextEvent = [&] {
+        const std::size_t stepAt = step < depthSteps.size() ? static_cast<std::size_t>(depthSteps[step].first) : kNone;
+        const std::size_t placedAt = next < placed.size() ? static_cast<std::size_t>(placed[next].first) : kNone;
+        return std::min(stepAt, placedAt);
+    };
+    std::size_t eventAt = nextEvent();
     int levels = 0;
-    for (std::size_t i = 0; i < body.lines.size(); ++i) {
-        for (; step < depthSteps.size() && static_cast<std::size_t>(depthSteps[step].first) <= i; ++step) {
-            levels += depthSteps[step].second;
-        }
-        for (; next < placed.size() && static_cast<std::size_t>(placed[next].first) == i; ++next) {
-            const Insertion& insertion = body.insertions[placed[next].second];
-            if (!insertion.label.empty()) {
-                writer.text(insertion.label);
-                writer.text(":");
-                writer.endLine();
-            } else {
-                // A blank line, then "do" and "{" at the loop's depth, with
-                // the extra levels of the do/while bodies around the loop.
-                const int outer = std::max(levels - 1, 0);
-                writer.blank();
-                writer.indent(outer + insertion.depth);
-                writer.text("do");
-                writer.endLine();
-                writer.indent(outer + insertion.depth);
-                writer.text("{");
-                writer.endLine();
+    const Line* const records = body.lines.data();
+    const std::size_t count = body.lines.size();
+    const std::uint16_t* const offsets = body.offsets.data();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i == eventAt) [[unlikely]] {
+            for (; step < depthSteps.size() && static_cast<std::size_t>(depthSteps[step].first) <= i; ++step) {
+                levels += depthSteps[step].second;
             }
+            for (; next < placed.size() && static_cast<std::size_t>(placed[next].first) == i; ++next) {
+                const Insertion& insertion = body.insertions[placed[next].second];
+                if (!insertion.label.empty()) {
+                    writer.line(0, {insertion.label, ":"});
+                } else {
+                    // A blank line, then "do" and "{" at the loop's depth,
+                    // with the extra levels of the do/while bodies around
+                    // the loop.
+                    const int outer = std::max(levels - 1, 0);
+                    writer.blank();
+                    writer.line(outer + insertion.depth, {"do"});
+                    writer.line(outer + insertion.depth, {"{"});
+                }
+            }
+            eventAt = nextEvent();
         }
 
-        const Line& line = body.lines[i];
-        if (line.kind == LineKind::Blank) {
-            writer.blank();
-            continue;
-        }
+        const Line& line = records[i];
+        const std::span<const std::uint16_t> from =
+            lines != nullptr ? std::span(offsets + line.offsetsBegin, line.offsetsEnd - line.offsetsBegin)
+                             : std::span<const std::uint16_t>();
         switch (line.kind) {
+        case LineKind::Blank:
+            writer.blank();
+            break;
         case LineKind::Statement:
-            writer.indent(levels + line.depth);
-            writer.text(body.textOf(line));
+            writer.line(levels + line.depth, {body.textOf(line)}, from);
             break;
         case LineKind::Head:
             if (line.keyword == Keyword::None) {
-                writer.indent(levels);
+                writer.line(levels, {" ( ", body.textOf(line), " )"}, from);
             } else {
-                writer.indent(levels + line.depth);
-                writer.text(line.keyword == Keyword::While ? "while" : "if");
+                writer.line(levels + line.depth,
+                            {line.keyword == Keyword::While ? "while" : "if", " ( ", body.textOf(line), " )"}, from);
             }
-            writer.text(" ( ");
-            writer.text(body.textOf(line));
-            writer.text(" )");
             break;
         case LineKind::OpenBrace:
-            writer.indent(levels + line.depth);
-            writer.text("{");
+            writer.line(levels + line.depth, {"{"}, from);
             break;
         case LineKind::CloseBrace:
-            writer.indent(levels + line.depth);
-            writer.text("}");
+            writer.line(levels + line.depth, {"}"}, from);
             break;
         case LineKind::Else:
-            writer.indent(levels + line.depth);
-            writer.text("else");
+            writer.line(levels + line.depth, {"else"}, from);
             break;
         case LineKind::Margin:
-            writer.indent(levels);
-            writer.text(body.textOf(line));
-            break;
-        case LineKind::Blank:
+            writer.line(levels, {body.textOf(line)}, from);
             break;
         }
-        writer.endLine(offsets.subspan(line.offsetsBegin, line.offsetsEnd - line.offsetsBegin));
     }
 }
 

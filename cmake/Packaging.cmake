@@ -22,6 +22,9 @@ set(KOVRIN_MAN_SOURCES ${PROJECT_SOURCE_DIR}/man/kovrin.1)
 if(TARGET kovrin-dis)
   list(APPEND KOVRIN_MAN_SOURCES ${PROJECT_SOURCE_DIR}/man/kovrin-dis.1)
 endif()
+if(TARGET kovrin-cc)
+  list(APPEND KOVRIN_MAN_SOURCES ${PROJECT_SOURCE_DIR}/man/kovrin-cc.1)
+endif()
 
 find_program(KOVRIN_GZIP gzip DOC "gzip, to compress the installed manual pages")
 mark_as_advanced(KOVRIN_GZIP)
@@ -59,6 +62,9 @@ if(KOVRIN_TESTS)
   set(expected "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:kovrin>\n")
   if(TARGET kovrin-dis)
     string(APPEND expected "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:kovrin-dis>\n")
+  endif()
+  if(TARGET kovrin-cc)
+    string(APPEND expected "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:kovrin-cc>\n")
   endif()
   foreach(path IN LISTS KOVRIN_MAN_INSTALLED)
     string(APPEND expected "${path}\n")
@@ -101,6 +107,12 @@ if(TARGET kovrin-dis)
 
 kovrin-dis lists a compiled script record by record and instruction by
 instruction, with the names the decompiled source uses.")
+endif()
+if(TARGET kovrin-cc)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "
+
+kovrin-cc compiles SALT source, the decompiled text or source as people
+write it, back into a compiled script that Telix runs.")
 endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

@@ -1,4 +1,4 @@
-# Static linking of the released tools (kovrin, kovrin-dis).
+# Static linking of the released tools (kovrin, kovrin-dis, kovrin-cc).
 #
 # A dynamically linked kovrin spends most of a run on a tiny script in the
 # dynamic loader: some 1.8 of its 2.0 million instructions, and half its
@@ -20,7 +20,7 @@ set(kovrin_static_default OFF)
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT APPLE AND NOT KOVRIN_SANITIZE)
   set(kovrin_static_default ON)
 endif()
-option(KOVRIN_STATIC "Link kovrin and kovrin-dis statically where the platform allows"
+option(KOVRIN_STATIC "Link the tools statically where the platform allows"
        ${kovrin_static_default})
 
 set(KOVRIN_LINKED_STATICALLY OFF)
@@ -54,7 +54,7 @@ elseif(KOVRIN_STATIC)
     message(WARNING "KOVRIN_STATIC: this toolchain links neither -static nor "
                     "-static-libstdc++; the tools are linked dynamically")
   endif()
-  foreach(tool IN ITEMS kovrin kovrin-dis)
+  foreach(tool IN ITEMS kovrin kovrin-dis kovrin-cc)
     if(TARGET ${tool} AND kovrin_static_options)
       target_link_options(${tool} PRIVATE ${kovrin_static_options})
     endif()

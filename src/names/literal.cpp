@@ -176,4 +176,42 @@ void intDeclaration(TextBuffer& out, std::string_view name, std::int32_t value) 
     intDeclarationTo(out, {}, name, value, false);
 }
 
+std::optional<EscapeError> unescapeLiteral(std::string_view escaped, std::string& raw) {
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    while (i < escaped.size()) {
+        // Runs without a caret are copied whole.
+        const std::size_t caret = escaped.find('^', i);
+        if (caret == std::string_view::npos) {
+            raw.append(escaped.substr(i));
+            break;
+        }
+        raw.append(escaped.substr(i, caret - i));
+        if (caret + 1 >= escaped.size()) return EscapeError{caret, "a caret must be followed by the character it escapes"};
+        const auto next = static_cast<unsigned char>(escaped[caret + 1]);
+        unsigned value = 0;
+        std::size_t length = 2;
+        if (isDigit(static_cast<char>(next))) {
+            if (caret + 3 >= escaped.size() || !isDigit(escaped[caret + 2]) || !isDigit(escaped[caret + 3]))
+                return EscapeError{caret, "a caret and a digit must be followed by two more digits"};
+            value = static_cast<unsigned>((next - '0') * 100 + (escaped[caret + 2] - '0') * 10 +
+                                          (escaped[caret + 3] - '0'));
+            if (value > 255) return EscapeError{caret, "a character code must lie between 001 and 255"};
+            length = 4;
+        } else if (next == '"' || next == '^') {
+            value = next;
+        } else if (next >= 0x40 && next <= 0x5F) {
+            value = next - 0x40u;
+        } else if (next >= 'a' && next <= 'z') {
+            value = next - 0x60u;
+        } else {
+            return EscapeError{caret, "unknown escape: a caret must be followed by a letter, one of @[\\]_^\" or three digits"};
+        }
+        if (value == 0) return EscapeError{caret, "a string cannot hold the zero byte"};
+        raw.push_back(static_cast<char>(value));
+        i = caret + length;
+    }
+    return std::nullopt;
+}
+
 }  // namespace kovrin

@@ -11,7 +11,9 @@
 //   int       Lint1       = -5;
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +31,19 @@ std::string escapeLiteral(std::string_view raw);
 // dropped, as they are when strings are read.
 void appendEscaped(std::string& out, std::string_view raw);
 void appendEscaped(ShortText& out, std::string_view raw);
+
+// The reverse of the escapes, for reading a literal back: appends to `raw`
+// the bytes that the text between a literal's quotes stands for. Besides the
+// forms escapeLiteral writes, a caret may be followed by a lower-case letter
+// (the same control character as the upper-case one) or by any three decimal
+// digits up to 255. Any other byte stands for itself. On a caret that starts
+// no escape, or an escape for the zero byte (which no stored string can
+// hold), the answer says where the escape begins and what is wrong with it.
+struct EscapeError {
+    std::size_t at;       // offset in `escaped` of the caret
+    const char* message;  // what is wrong, in lower case
+};
+std::optional<EscapeError> unescapeLiteral(std::string_view escaped, std::string& raw);
 
 // Appends "<indent>str       <name padded to nameWidth>[<size in 4>] = "<value>";\n".
 // `value` is already escaped.

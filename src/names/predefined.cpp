@@ -1,6 +1,8 @@
 #include "names/predefined.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <unordered_map>
 
 #include "names/symbol_table.hpp"
 
@@ -299,6 +301,11 @@ const PredefEntry* searchShort(std::span<const PredefEntry> table, int key) {
     return nullptr;
 }
 
+// The prefixes of the fallback texts, which the compiler also reads back.
+constexpr std::string_view kStringFallback = "PredefString:";
+constexpr std::string_view kIntFallback = "PredefInt:";
+constexpr std::string_view kFuncFallback = "PredefFunc:";
+
 std::string_view nameOrFallback(const PredefEntry* entry, std::string_view prefix, int number,
                                 std::string& spare) {
     if (entry != nullptr) return entry->name;
@@ -321,15 +328,15 @@ std::span<const PredefEntry> unOpTable() { return kUnOp; }
 std::string_view predefVariableName(int opcode, unsigned index, std::string& spare) {
     const int number = static_cast<int>(index);
     if (opcode == 22) {
-        return nameOrFallback(searchSorted(kPredefString, index), "PredefString:", number, spare);
+        return nameOrFallback(searchSorted(kPredefString, index), kStringFallback, number, spare);
     }
-    return nameOrFallback(searchSorted(kPredefInt, index), "PredefInt:", number, spare);
+    return nameOrFallback(searchSorted(kPredefInt, index), kIntFallback, number, spare);
 }
 
 std::string_view predefFuncName(std::uint16_t code, std::string& spare) {
     // Codes without an entry are shown the way the script's author would
     // have seen a 16-bit int: as a signed number.
-    return nameOrFallback(searchSorted(kPredefFunc, code), "PredefFunc:",
+    return nameOrFallback(searchSorted(kPredefFunc, code), kFuncFallback,
                           static_cast<std::int16_t>(code), spare);
 }
 
@@ -349,6 +356,66 @@ std::string binOpText(int opcode) {
 
 std::string unOpText(int opcode) {
     return nameOrFallback(searchShort(kUnOp, opcode), "UnOp:", opcode);
+}
+
+namespace {
+
+// The names of all three name tables, made from the tables themselves on
+// first use: a hash map, because a compiler looks up every name it reads.
+struct NameIndex {
+    std::unordered_map<std::string_view, PredefVariable> variables;
+    std::unordered_map<std::string_view, std::uint16_t> functions;
+};
+
+const NameIndex& nameIndex() {
+    static const NameIndex index = [] {
+        NameIndex made;
+        for (const PredefEntry& e : kPredefString)
+            made.variables.emplace(e.name, PredefVariable{22, static_cast<std::uint8_t>(e.key)});
+        for (const PredefEntry& e : kPredefInt)
+            made.variables.emplace(e.name, PredefVariable{23, static_cast<std::uint8_t>(e.key)});
+        for (const PredefEntry& e : kPredefFunc) made.functions.emplace(e.name, e.key);
+        return made;
+    }();
+    return index;
+}
+
+// The number behind `prefix` in `text`, when `text` is the prefix and a
+// decimal number (with a leading "-" only where `allowSign`) and nothing else.
+std::optional<long> fallbackNumber(std::string_view text, std::string_view prefix, bool allowSign) {
+    if (text.size() <= prefix.size() || text.substr(0, prefix.size()) != prefix) return std::nullopt;
+    const std::string_view digits = text.substr(prefix.size());
+    if (!allowSign && digits.front() == '-') return std::nullopt;
+    long value = 0;
+    const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (result.ec != std::errc() || result.ptr != digits.data() + digits.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<PredefVariable> findPredefVariable(std::string_view name) {
+    const auto& variables = nameIndex().variables;
+    if (const auto it = variables.find(name); it != variables.end()) return it->second;
+    if (const auto n = fallbackNumber(name, kStringFallback, false); n && *n <= 255)
+        return PredefVariable{22, static_cast<std::uint8_t>(*n)};
+    if (const auto n = fallbackNumber(name, kIntFallback, false); n && *n <= 255)
+        return PredefVariable{23, static_cast<std::uint8_t>(*n)};
+    return std::nullopt;
+}
+
+std::optional<std::uint16_t> findPredefFunc(std::string_view name) {
+    const auto& functions = nameIndex().functions;
+    if (const auto it = functions.find(name); it != functions.end()) return it->second;
+    if (const auto n = fallbackNumber(name, kFuncFallback, true); n && *n >= -32768 && *n <= 32767)
+        return static_cast<std::uint16_t>(*n);
+    return std::nullopt;
+}
+
+bool isPredefFallbackPrefix(std::string_view word) {
+    return word == kStringFallback.substr(0, kStringFallback.size() - 1) ||
+           word == kIntFallback.substr(0, kIntFallback.size() - 1) ||
+           word == kFuncFallback.substr(0, kFuncFallback.size() - 1);
 }
 
 }  // namespace kovrin

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,5 +37,19 @@ std::string_view predefFuncName(std::uint16_t code, std::string& spare);
 // Fallbacks "BinOp:<n>" and "UnOp:<n>".
 std::string binOpText(int opcode);
 std::string unOpText(int opcode);
+
+// The reverse lookups, for reading source text back: a predefined variable's
+// opcode (22 or 23) and index, or a built-in function's code, by the name the
+// lookups above give, fallback texts included ("PredefString:33",
+// "PredefFunc:-1").
+struct PredefVariable {
+    std::uint8_t opcode;
+    std::uint8_t index;
+};
+std::optional<PredefVariable> findPredefVariable(std::string_view name);
+std::optional<std::uint16_t> findPredefFunc(std::string_view name);
+// Whether `word` is the part before the colon of a fallback text
+// ("PredefString", "PredefInt", "PredefFunc").
+bool isPredefFallbackPrefix(std::string_view word);
 
 }  // namespace kovrin

@@ -1,0 +1,30 @@
+// The kovrin-cc command: compiles one SALT source file into a compiled
+// Telix script.
+//
+//   kovrin-cc [-o OUTPUT] [-f] FILE.slt
+//   kovrin-cc --help | --version      on `out`, the only use of `out`
+//
+// The output is OUTPUT, or FILE with its extension replaced by ".slc" (or
+// ".slc" added when it has none). An existing output is never replaced
+// without -f: that name is usually the very compiled script the source was
+// recovered from. The output is written whole or not at all: under a
+// temporary name in its directory, renamed over the output only when every
+// byte is written and the file is closed; with errors in the source nothing
+// is written at all.
+//
+// Errors go to `err`: each error in the source as GCC writes them,
+// "FILE:LINE:COLUMN: error: MESSAGE" with the source line and a caret; every
+// other error as one line "kovrin-cc: <path>: <what went wrong>". The result
+// is the exit status: 0 when the output was written, 1 otherwise.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kovrin::cc {
+
+// `args` excludes the program name.
+int runCc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace kovrin::cc

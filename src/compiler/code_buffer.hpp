@@ -1,0 +1,63 @@
+// CodeBuffer: the code area of a compiled script as it is being made, with
+// the source line of every instruction and record.
+//
+// Code offsets count from the first byte after the 12-byte header. Bytes are
+// only appended, but for jump targets and call operands, which are patched
+// in place once their offset is known (patch16). The buffer may grow past
+// the 65,535 bytes that 16-bit offsets reach; the compiler checks the size
+// once at the end and reports it, so that nothing here needs to fail.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "compiler/compile.hpp"
+
+namespace kovrin::compiler {
+
+class CodeBuffer {
+public:
+    // The offset of the next byte, as the format stores it (modulo 65,536).
+    std::uint16_t offset() const { return static_cast<std::uint16_t>(bytes_.size()); }
+    std::size_t size() const { return bytes_.size(); }
+
+    // Starts an instruction or record at the current offset, made by `line`.
+    void start(std::uint8_t byte, std::uint32_t line) {
+        lines_.push_back({offset(), line});
+        bytes_.push_back(byte);
+    }
+    void u8(unsigned value) { bytes_.push_back(static_cast<std::uint8_t>(value)); }
+    void u16(unsigned value) {
+        bytes_.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        bytes_.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+    }
+    void i32(std::int32_t value) {
+        const auto v = static_cast<std::uint32_t>(value);
+        for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<std::uint8_t>(v >> shift));
+    }
+    void fill(std::size_t count, std::uint8_t value) { bytes_.insert(bytes_.end(), count, value); }
+    void append(const char* data, std::size_t count) {
+        bytes_.insert(bytes_.end(), reinterpret_cast<const std::uint8_t*>(data),
+                      reinterpret_cast<const std::uint8_t*>(data) + count);
+    }
+    // Overwrites the two bytes at `at` (a byte index) with `value`.
+    void patch16(std::size_t at, unsigned value) {
+        bytes_[at] = static_cast<std::uint8_t>(value & 0xFF);
+        bytes_[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+    }
+    // The byte `back` places before the end, or -1 where there is none.
+    int byteBack(std::size_t back) const {
+        return back <= bytes_.size() ? bytes_[bytes_.size() - back] : -1;
+    }
+
+    std::uint8_t at(std::size_t index) const { return bytes_[index]; }
+    std::vector<std::uint8_t>& bytes() { return bytes_; }
+    std::vector<InstructionLine>& lines() { return lines_; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    std::vector<InstructionLine> lines_;
+};
+
+}  // namespace kovrin::compiler

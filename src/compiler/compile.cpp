@@ -1,0 +1,63 @@
+#include "compiler/compile.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "compiler/script_compiler.hpp"
+
+namespace kovrin {
+
+Compiled compile(std::string_view source) { return compiler::compileScript(source); }
+
+namespace {
+
+// How much of a long line is shown on each side of the column.
+constexpr std::size_t kWindow = 100;
+
+}  // namespace
+
+std::string formatDiagnostic(std::string_view fileName, std::string_view source, const Diagnostic& d) {
+    std::string out;
+    out.append(fileName);
+    out += ':' + std::to_string(d.line) + ':' + std::to_string(d.column) + ": error: ";
+    out += d.message;
+    out += '\n';
+
+    // The source line: the d.line-th, without its line ending.
+    std::size_t begin = 0;
+    for (std::uint32_t line = 1; line < d.line; ++line) {
+        const std::size_t feed = source.find('\n', begin);
+        if (feed == std::string_view::npos) return out;
+        begin = feed + 1;
+    }
+    std::size_t end = source.find('\n', begin);
+    if (end == std::string_view::npos) end = source.size();
+    if (end > begin && source[end - 1] == '\r') --end;
+    const std::size_t caret = begin + std::min<std::size_t>(d.column > 0 ? d.column - 1 : 0, end - begin);
+
+    std::size_t from = begin;
+    std::size_t to = end;
+    if (caret - from > kWindow) from = caret - kWindow;
+    if (to - caret > kWindow) to = caret + kWindow;
+    std::string shown;
+    std::string marker;
+    if (from > begin) {
+        shown += "...";
+        marker += "   ";
+    }
+    for (std::size_t i = from; i < to; ++i) {
+        const auto c = static_cast<unsigned char>(source[i]);
+        const bool tab = c == '\t';
+        shown.push_back(tab ? '\t' : (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c));
+        if (i < caret) marker.push_back(tab ? '\t' : ' ');
+    }
+    if (to < end) shown += "...";
+    marker.push_back('^');
+    out += shown;
+    out += '\n';
+    out += marker;
+    out += '\n';
+    return out;
+}
+
+}  // namespace kovrin

@@ -1,0 +1,351 @@
+#include "compiler/expression.hpp"
+
+#include <charconv>
+
+#include "names/literal.hpp"
+#include "reader/opcodes.hpp"
+
+namespace kovrin::compiler {
+
+namespace {
+
+constexpr std::uint8_t kUnaryPrecedence = 11;
+constexpr std::uint8_t kAssignPrecedence = 1;
+
+struct BinaryOperator {
+    std::uint8_t opcode;  // 0: not a binary operator
+    std::uint8_t precedence;
+};
+
+BinaryOperator binaryOperator(Tok kind) {
+    switch (kind) {
+    case Tok::Star: return {5, 10};
+    case Tok::Slash: return {6, 10};
+    case Tok::Percent: return {7, 10};
+    case Tok::Plus: return {8, 9};
+    case Tok::Minus: return {9, 9};
+    case Tok::Less: return {10, 8};
+    case Tok::Greater: return {11, 8};
+    case Tok::LessEq: return {12, 8};
+    case Tok::GreaterEq: return {13, 8};
+    case Tok::EqEq: return {14, 7};
+    case Tok::NotEq: return {15, 7};
+    case Tok::Amp: return {16, 6};
+    case Tok::Caret: return {18, 5};
+    case Tok::Pipe: return {17, 4};
+    case Tok::AndAnd: return {19, 3};
+    case Tok::OrOr: return {20, 2};
+    default: return {0, 0};
+    }
+}
+
+std::uint8_t unaryOperator(Tok kind) {
+    switch (kind) {
+    case Tok::Bang: return op::Not;
+    case Tok::PlusPlus: return op::Increment;
+    case Tok::MinusMinus: return op::Decrement;
+    case Tok::Minus: return op::Negate;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+std::uint32_t ExpressionParser::add(const Node& node) {
+    nodes_.push_back(node);
+    return static_cast<std::uint32_t>(nodes_.size() - 1);
+}
+
+// An operand token (and, for a call, its opening parenthesis). Returns false
+// after an error that ends the expression.
+bool ExpressionParser::operand(const Token& token) {
+    Node node{NodeKind::Int};
+    node.line = token.line;
+    const std::string_view text = lexer_.text(token);
+    switch (token.kind) {
+    case Tok::Number:
+    case Tok::Minus: {
+        // A number, or a minus sign directly against one: a negative literal.
+        const bool negative = token.kind == Tok::Minus;
+        std::string_view digits = text;
+        Token number = token;
+        if (negative) {
+            number = lexer_.next();
+            digits = lexer_.text(number);
+        }
+        unsigned long long magnitude = 0;
+        const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+        const unsigned long long limit = negative ? 2147483648ull : 2147483647ull;
+        if (result.ec != std::errc() || magnitude > limit) {
+            diagnostics_.add(token.line, token.column, "integer constant out of range (a 32-bit int lies between -2147483648 and 2147483647)");
+            magnitude = 0;
+        }
+        node.value = static_cast<std::int32_t>(negative ? -static_cast<long long>(magnitude)
+                                                        : static_cast<long long>(magnitude));
+        break;
+    }
+    case Tok::String: {
+        node.kind = NodeKind::Str;
+        node.a = static_cast<std::uint32_t>(strings_.size());
+        const std::string_view inner = text.substr(1, text.size() - 2);
+        if (const auto error = unescapeLiteral(inner, strings_)) {
+            diagnostics_.add(token.line, token.column + 1 + static_cast<std::uint32_t>(error->at), error->message);
+        }
+        node.b = static_cast<std::uint32_t>(strings_.size() - node.a);
+        if (node.b > 255) {
+            diagnostics_.add(token.line, token.column, "string constant too long (at most 255 characters)");
+            node.b = 255;
+        }
+        break;
+    }
+    case Tok::Name:
+    case Tok::Unknown:
+        node.kind = NodeKind::Var;
+        names_.variable(token, text, node);
+        break;
+    case Tok::Error: return false;  // reported by the lexer
+    default:
+        diagnostics_.add(token.line, token.column,
+                         token.kind == Tok::End ? "expected an expression at the end of the source"
+                                                : "expected an expression before " + quoted(text));
+        return false;
+    }
+    operands_.push_back(add(node));
+    return true;
+}
+
+void ExpressionParser::reduceOne() {
+    const Pending top = pending_.back();
+    pending_.pop_back();
+    Node node{NodeKind::Unary};
+    node.opcode = top.opcode;
+    node.line = top.line;
+    const std::uint32_t second = operands_.back();
+    operands_.pop_back();
+    if (top.entry == Entry::Unary) {
+        node.a = second;
+        if ((top.opcode == op::Increment || top.opcode == op::Decrement) &&
+            nodes_[second].kind != NodeKind::Var) {
+            diagnostics_.add(top.line, top.column,
+                             std::string(top.opcode == op::Increment ? "++" : "--") +
+                                 " needs a variable as its operand");
+        }
+    } else {
+        node.kind = top.entry == Entry::Assign ? NodeKind::Assign : NodeKind::Binary;
+        node.a = operands_.back();
+        operands_.pop_back();
+        node.b = second;
+        if (top.entry == Entry::Assign && nodes_[node.a].kind != NodeKind::Var)
+            diagnostics_.add(top.line, top.column, "the left side of = must be a variable");
+    }
+    operands_.push_back(add(node));
+}
+
+void ExpressionParser::reduceAbove(int precedence, bool rightAssociative) {
+    while (!pending_.empty()) {
+        const Pending& top = pending_.back();
+        if (top.entry == Entry::Paren || top.entry == Entry::Call) return;
+        if (top.precedence < precedence || (top.precedence == precedence && rightAssociative)) return;
+        reduceOne();
+    }
+}
+
+bool ExpressionParser::closeCall() {
+    const Pending top = pending_.back();
+    pending_.pop_back();
+    Node& call = nodes_[top.callNode];
+    call.a = static_cast<std::uint32_t>(argList_.size());
+    call.b = static_cast<std::uint32_t>(args_.size() - top.argsBase);
+    argList_.insert(argList_.end(), args_.begin() + top.argsBase, args_.end());
+    args_.resize(top.argsBase);
+    operands_.push_back(top.callNode);
+    return true;
+}
+
+int ExpressionParser::parse() {
+    nodes_.clear();
+    argList_.clear();
+    strings_.clear();
+    operands_.clear();
+    pending_.clear();
+    args_.clear();
+
+    bool expectOperand = true;
+    while (true) {
+        const Token token = lexer_.peek();
+        if (expectOperand) {
+            if (token.kind == Tok::Minus) {
+                const Token& after = lexer_.peek(1);
+                if (after.kind == Tok::Number && after.start == token.start + 1) {
+                    const Token minus = lexer_.next();
+                    operand(minus);
+                    expectOperand = false;
+                    continue;
+                }
+            }
+            if (const std::uint8_t unary = unaryOperator(token.kind)) {
+                pending_.push_back({Entry::Unary, unary, kUnaryPrecedence, token.line, token.column, 0, 0});
+                lexer_.next();
+                continue;
+            }
+            if (token.kind == Tok::LParen) {
+                pending_.push_back({Entry::Paren, 0, 0, token.line, token.column, 0, 0});
+                lexer_.next();
+                continue;
+            }
+            if (token.kind == Tok::Name && lexer_.peek(1).kind == Tok::LParen) {
+                const Token name = lexer_.next();
+                lexer_.next();
+                Node call{NodeKind::Call};
+                call.line = name.line;
+                names_.callee(name, lexer_.text(name), call);
+                const std::uint32_t index = add(call);
+                pending_.push_back({Entry::Call, 0, 0, name.line, name.column, index,
+                                    static_cast<std::uint32_t>(args_.size())});
+                if (lexer_.peek().kind == Tok::RParen) {
+                    lexer_.next();
+                    closeCall();
+                    expectOperand = false;
+                }
+                continue;
+            }
+            const Token taken = lexer_.next();
+            if (!operand(taken)) return -1;
+            expectOperand = false;
+            continue;
+        }
+
+        if (const BinaryOperator binary = binaryOperator(token.kind); binary.opcode != 0) {
+            reduceAbove(binary.precedence, false);
+            pending_.push_back({Entry::Binary, binary.opcode, binary.precedence, token.line, token.column, 0, 0});
+            lexer_.next();
+            expectOperand = true;
+            continue;
+        }
+        if (token.kind == Tok::Assign) {
+            reduceAbove(kAssignPrecedence, true);
+            pending_.push_back({Entry::Assign, op::AssignSwapped, kAssignPrecedence, token.line, token.column, 0, 0});
+            lexer_.next();
+            expectOperand = true;
+            continue;
+        }
+        if (token.kind == Tok::PlusPlus || token.kind == Tok::MinusMinus) {
+            diagnostics_.add(token.line, token.column,
+                             "++ and -- are written before their variable: the compiled format has no postfix form");
+            return -1;
+        }
+        if (token.kind == Tok::Comma || token.kind == Tok::RParen) {
+            reduceAbove(0, false);
+            if (pending_.empty()) break;  // the end of this expression
+            if (pending_.back().entry == Entry::Call) {
+                args_.push_back(operands_.back());
+                operands_.pop_back();
+                lexer_.next();
+                if (token.kind == Tok::RParen) {
+                    closeCall();
+                } else {
+                    expectOperand = true;
+                }
+                continue;
+            }
+            if (token.kind == Tok::Comma) {
+                diagnostics_.add(token.line, token.column, "expected ')' before ','");
+                return -1;
+            }
+            pending_.pop_back();  // the parenthesis
+            lexer_.next();
+            continue;
+        }
+        break;
+    }
+
+    reduceAbove(0, false);
+    if (!pending_.empty()) {
+        const Token& token = lexer_.peek();
+        diagnostics_.add(token.line, token.column,
+                         token.kind == Tok::End ? std::string("expected ')' at the end of the source")
+                                                : "expected ')' before " + quoted(lexer_.text(token)));
+        return -1;
+    }
+    return static_cast<int>(operands_.back());
+}
+
+void ExpressionParser::emit(int root, CodeBuffer& code, std::vector<CallFixup>& calls) {
+    walk_.clear();
+    walk_.push_back({static_cast<std::uint32_t>(root), 0});
+    while (!walk_.empty()) {
+        auto& [index, state] = walk_.back();
+        const Node& node = nodes_[index];
+        switch (node.kind) {
+        case NodeKind::Int:
+            if (node.value >= 0 && node.value <= 255) {
+                code.start(op::Int8Lit, node.line);
+                code.u8(static_cast<unsigned>(node.value));
+            } else if (node.value >= -32768 && node.value <= 32767) {
+                code.start(op::Int16Lit, node.line);
+                code.u16(static_cast<std::uint16_t>(node.value));
+            } else {
+                code.start(op::Int32Lit, node.line);
+                code.i32(node.value);
+            }
+            walk_.pop_back();
+            break;
+        case NodeKind::Str:
+            code.start(op::StringLit, node.line);
+            code.u8(node.b);
+            code.append(strings_.data() + node.a, node.b);
+            code.u8(0);
+            walk_.pop_back();
+            break;
+        case NodeKind::Var:
+            code.start(node.opcode, node.line);
+            if (node.opcode == op::PredefStr || node.opcode == op::PredefInt)
+                code.u8(node.operand);
+            else
+                code.u16(node.operand);
+            walk_.pop_back();
+            break;
+        case NodeKind::Unary:
+            if (state++ == 0) {
+                walk_.push_back({node.a, 0});
+            } else {
+                code.start(node.opcode, node.line);
+                walk_.pop_back();
+            }
+            break;
+        case NodeKind::Binary:
+        case NodeKind::Assign:
+            if (state == 0) {
+                state = 1;
+                walk_.push_back({node.a, 0});
+            } else if (state == 1) {
+                state = 2;
+                walk_.push_back({node.b, 0});
+            } else {
+                code.start(node.opcode, node.line);
+                walk_.pop_back();
+            }
+            break;
+        case NodeKind::Call:
+            if (state == 0) code.start(op::ArgsStart, node.line);
+            if (state < node.b) {
+                // Arguments from the last to the first.
+                const std::uint32_t arg = argList_[node.a + node.b - 1 - state];
+                ++state;
+                walk_.push_back({arg, 0});
+            } else {
+                code.start(node.opcode, node.line);
+                if (node.opcode == op::CallScript) {
+                    calls.push_back({code.size(), static_cast<std::uint32_t>(node.value)});
+                    code.u16(0);
+                } else {
+                    code.u16(node.operand);
+                }
+                walk_.pop_back();
+            }
+            break;
+        }
+    }
+}
+
+}  // namespace kovrin::compiler

@@ -1,0 +1,116 @@
+// Expressions: parsed into a small tree, then written as stack code.
+//
+// The parser is an operator-precedence parser with explicit stacks, not a
+// recursive descent: 10,000 nested parentheses or a chain of a million
+// additions cost heap memory and never the call stack. The tree lives in
+// one array that is reused from statement to statement, and it is written
+// out by an explicit-stack walk for the same reason.
+//
+// Precedence and associativity are C's for the operators SALT shares with
+// C (highest first): the prefix operators ! - ++ -- (and "not"); * / %;
+// + -; < > <= >=; == !=; &; ^; |; && (and "and"); || (and "or"); = (right to
+// left). All binary operators group left to right.
+//
+// Code: a binary operator is its left operand's code, its right operand's
+// code and the operator's opcode; an assignment is the target, the value and
+// opcode 56 (the target below the value, the order the source reads); a call
+// is opcode 48, the arguments from the last to the first, and the call (the
+// decoder takes the last-pushed argument as the first). An integer literal
+// takes the narrowest of its three widths: 37 for 0 to 255, 36 for a 16-bit
+// value, 35 otherwise. A global is referenced with opcode 29.
+//
+// A minus sign written directly against digits where an operand is expected
+// is part of a negative literal ("-5"); with a space between, or before
+// anything else, it is the negation operator ("- 5" negates the literal 5).
+// That is how kovrin tells the two apart in its output.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "compiler/code_buffer.hpp"
+#include "compiler/diagnostics.hpp"
+#include "compiler/lexer.hpp"
+
+namespace kovrin::compiler {
+
+enum class NodeKind : std::uint8_t { Int, Str, Var, Unary, Binary, Assign, Call };
+
+struct Node {
+    NodeKind kind;
+    std::uint8_t opcode = 0;   // Var: 22, 23, 29, 31 or 32; Unary, Binary: the operator; Call: 44 or 45
+    std::uint16_t operand = 0; // Var: the operand; Call 44: the built-in's code
+    std::int32_t value = 0;    // Int: the value; Call 45: the called function's index
+    std::uint32_t a = 0;       // Str: offset in the string pool; Unary, Binary, Assign: first child; Call: first argument in the argument list
+    std::uint32_t b = 0;       // Str: length; Binary, Assign: second child; Call: argument count
+    std::uint32_t line = 0;
+};
+
+// Turns names into nodes: the statement compiler knows the scopes. Each
+// reports its own errors (an undeclared name) and still fills in a node, so
+// that parsing goes on.
+class NameResolver {
+public:
+    virtual void variable(const Token& token, std::string_view name, Node& out) = 0;
+    // `out` gets the opcode 44 and the code, or 45 and the function's index.
+    virtual void callee(const Token& token, std::string_view name, Node& out) = 0;
+
+protected:
+    ~NameResolver() = default;
+};
+
+// A call of a script function whose operand is patched once the function's
+// offset is known.
+struct CallFixup {
+    std::size_t at;          // byte index of the 2-byte operand
+    std::uint32_t function;  // the function's index
+};
+
+class ExpressionParser {
+public:
+    ExpressionParser(Lexer& lexer, Diagnostics& diagnostics, NameResolver& names)
+        : lexer_(lexer), diagnostics_(diagnostics), names_(names) {}
+
+    // Parses one expression from the current token; it ends before the first
+    // token that cannot continue it (a ';', an unmatched ')', ...). Returns
+    // the root, or -1 after a syntax error (reported).
+    int parse();
+    // Appends the code of the tree under `root`.
+    void emit(int root, CodeBuffer& code, std::vector<CallFixup>& calls);
+
+    // Whether the node is a variable (a target of = ++ --).
+    const Node& node(int index) const { return nodes_[static_cast<std::size_t>(index)]; }
+
+private:
+    enum class Entry : std::uint8_t { Unary, Binary, Assign, Paren, Call };
+    struct Pending {
+        Entry entry;
+        std::uint8_t opcode;
+        std::uint8_t precedence;
+        std::uint32_t line;
+        std::uint32_t column;
+        std::uint32_t callNode;  // Call: the node made when the call was opened
+        std::uint32_t argsBase;  // Call: where its arguments start in args_
+    };
+
+    std::uint32_t add(const Node& node);
+    bool operand(const Token& token);
+    void reduceAbove(int precedence, bool rightAssociative);
+    void reduceOne();
+    bool closeCall();
+
+    Lexer& lexer_;
+    Diagnostics& diagnostics_;
+    NameResolver& names_;
+    std::vector<Node> nodes_;
+    std::vector<std::uint32_t> argList_;
+    std::string strings_;
+    std::vector<std::uint32_t> operands_;
+    std::vector<Pending> pending_;
+    std::vector<std::uint32_t> args_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> walk_;
+};
+
+}  // namespace kovrin::compiler

@@ -1,0 +1,218 @@
+#include "compiler/lexer.hpp"
+
+#include <cstdio>
+
+#include "names/predefined.hpp"
+#include "names/symbol_table.hpp"
+
+namespace kovrin::compiler {
+
+namespace {
+
+bool isNameStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+bool isNameChar(unsigned char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
+bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+Tok keyword(std::string_view word) {
+    switch (word.size()) {
+    case 2:
+        if (word == "if") return Tok::If;
+        if (word == "do") return Tok::Do;
+        if (word == "or") return Tok::OrOr;
+        break;
+    case 3:
+        if (word == "int") return Tok::Int;
+        if (word == "str") return Tok::Str;
+        if (word == "not") return Tok::Bang;
+        if (word == "and") return Tok::AndAnd;
+        break;
+    case 4:
+        if (word == "else") return Tok::Else;
+        if (word == "goto") return Tok::Goto;
+        break;
+    case 5:
+        if (word == "while") return Tok::While;
+        if (word == "break") return Tok::Break;
+        break;
+    case 6:
+        if (word == "return") return Tok::Return;
+        break;
+    case 8:
+        if (word == "continue") return Tok::Continue;
+        break;
+    default: break;
+    }
+    return Tok::Name;
+}
+
+}  // namespace
+
+Lexer::Lexer(std::string_view source, Diagnostics& diagnostics)
+    : source_(source), diagnostics_(diagnostics) {}
+
+const Token& Lexer::peek(std::size_t ahead) {
+    while (aheadCount_ <= ahead) ahead_[aheadCount_++] = scan();
+    return ahead_[ahead];
+}
+
+Token Lexer::next() {
+    const Token token = peek(0);
+    ahead_[0] = ahead_[1];
+    ahead_[1] = ahead_[2];
+    --aheadCount_;
+    return token;
+}
+
+void Lexer::report(std::uint32_t, std::uint32_t line, std::uint32_t column, std::string message) {
+    diagnostics_.add(line, column, std::move(message));
+}
+
+bool Lexer::skipSpaceAndComments() {
+    const std::size_t n = source_.size();
+    bool blank = false;
+    int feeds = 0;  // line feeds since the last thing that was not a blank
+    while (pos_ < n) {
+        const char c = source_[pos_];
+        if (c == '\n') {
+            if (++feeds >= 2) blank = true;
+            ++pos_;
+            ++line_;
+            lineStart_ = pos_;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
+            ++pos_;
+        } else if (c == '/' && pos_ + 1 < n && source_[pos_ + 1] == '/') {
+            const std::size_t end = source_.find('\n', pos_);
+            pos_ = end == std::string_view::npos ? n : end;
+            feeds = 0;
+        } else if (c == '/' && pos_ + 1 < n && source_[pos_ + 1] == '*') {
+            const std::uint32_t line = line_;
+            const auto column = static_cast<std::uint32_t>(pos_ - lineStart_ + 1);
+            const std::size_t end = source_.find("*/", pos_ + 2);
+            const std::size_t stop = end == std::string_view::npos ? n : end + 2;
+            for (std::size_t i = source_.find('\n', pos_); i < stop; i = source_.find('\n', i + 1)) {
+                ++line_;
+                lineStart_ = i + 1;
+            }
+            pos_ = stop;
+            if (end == std::string_view::npos) report(0, line, column, "unterminated comment");
+            feeds = 0;
+        } else {
+            return blank;
+        }
+    }
+    return blank;
+}
+
+Token Lexer::scan() {
+    const bool blank = skipSpaceAndComments();
+    Token token;
+    token.blankLineBefore = blank;
+    token.start = static_cast<std::uint32_t>(pos_);
+    token.line = line_;
+    token.column = static_cast<std::uint32_t>(pos_ - lineStart_ + 1);
+    const std::size_t n = source_.size();
+    if (pos_ >= n) return token;
+
+    const auto at = [&](std::size_t i) -> unsigned char {
+        return i < n ? static_cast<unsigned char>(source_[i]) : 0;
+    };
+    const auto finish = [&](Tok kind, std::size_t length) {
+        token.kind = kind;
+        token.length = static_cast<std::uint32_t>(length);
+        pos_ += length;
+        return token;
+    };
+    const unsigned char c = at(pos_);
+
+    if (isNameStart(c)) {
+        std::size_t end = pos_ + 1;
+        while (end < n && isNameChar(at(end))) ++end;
+        const std::string_view word = source_.substr(pos_, end - pos_);
+        // The fallback texts of Telix names are one name with a colon and a
+        // number in it: "PredefInt:36", "PredefFunc:-1".
+        if (at(end) == ':' && isPredefFallbackPrefix(word)) {
+            std::size_t digits = end + 1;
+            if (at(digits) == '-') ++digits;
+            if (isDigit(at(digits))) {
+                while (isDigit(at(digits))) ++digits;
+                return finish(Tok::Name, digits - pos_);
+            }
+        }
+        return finish(keyword(word), end - pos_);
+    }
+    if (isDigit(c)) {
+        std::size_t end = pos_ + 1;
+        while (end < n && isDigit(at(end))) ++end;
+        if (isNameChar(at(end))) {
+            std::size_t bad = end;
+            while (bad < n && isNameChar(at(bad))) ++bad;
+            report(token.start, token.line, token.column, "a number must not run into a name");
+            return finish(Tok::Error, bad - pos_);
+        }
+        return finish(Tok::Number, end - pos_);
+    }
+    if (c == '"') {
+        // A string ends at the next double quote not escaped by a caret; it
+        // cannot run past the end of its line.
+        std::size_t i = pos_ + 1;
+        while (i < n) {
+            const char d = source_[i];
+            if (d == '"') return finish(Tok::String, i + 1 - pos_);
+            if (d == '\n' || (d == '\r' && at(i + 1) == '\n')) break;
+            i += (d == '^' && i + 1 < n && source_[i + 1] != '\n') ? 2 : 1;
+        }
+        report(token.start, token.line, token.column, "unterminated string");
+        return finish(Tok::Error, (i < n ? i : n) - pos_);
+    }
+    if (c == '?') {
+        for (const char* text : {kUnknownGlobal, kUnknownLocal}) {
+            const std::string_view t(text);
+            if (source_.substr(pos_, t.size()) == t) return finish(Tok::Unknown, t.size());
+        }
+    }
+
+    const unsigned char d = at(pos_ + 1);
+    switch (c) {
+    case '(': return finish(Tok::LParen, 1);
+    case ')': return finish(Tok::RParen, 1);
+    case '{': return finish(Tok::LBrace, 1);
+    case '}': return finish(Tok::RBrace, 1);
+    case '[': return finish(Tok::LBracket, 1);
+    case ']': return finish(Tok::RBracket, 1);
+    case ',': return finish(Tok::Comma, 1);
+    case ';': return finish(Tok::Semicolon, 1);
+    case ':': return finish(Tok::Colon, 1);
+    case '*': return finish(Tok::Star, 1);
+    case '/': return finish(Tok::Slash, 1);
+    case '%': return finish(Tok::Percent, 1);
+    case '^': return finish(Tok::Caret, 1);
+    case '+': return d == '+' ? finish(Tok::PlusPlus, 2) : finish(Tok::Plus, 1);
+    case '-': return d == '-' ? finish(Tok::MinusMinus, 2) : finish(Tok::Minus, 1);
+    case '<': return d == '=' ? finish(Tok::LessEq, 2) : finish(Tok::Less, 1);
+    case '>': return d == '=' ? finish(Tok::GreaterEq, 2) : finish(Tok::Greater, 1);
+    case '=': return d == '=' ? finish(Tok::EqEq, 2) : finish(Tok::Assign, 1);
+    case '!': return d == '=' ? finish(Tok::NotEq, 2) : finish(Tok::Bang, 1);
+    case '&': return d == '&' ? finish(Tok::AndAnd, 2) : finish(Tok::Amp, 1);
+    case '|': return d == '|' ? finish(Tok::OrOr, 2) : finish(Tok::Pipe, 1);
+    default: break;
+    }
+
+    // Anything else: one error for the whole run of such bytes on the line.
+    char shown[64];
+    if (c >= 0x21 && c < 0x7F)
+        std::snprintf(shown, sizeof shown, "unexpected character '%c'", c);
+    else
+        std::snprintf(shown, sizeof shown, "unexpected byte 0x%02X", c);
+    report(token.start, token.line, token.column, shown);
+    std::size_t end = pos_ + 1;
+    while (end < n) {
+        const unsigned char e = at(end);
+        if (e == '\n' || e == ' ' || e == '\t' || e == '\r' || isNameChar(e) || e == '"' || e == ';' ||
+            e == '{' || e == '}' || e == '(' || e == ')')
+            break;
+        ++end;
+    }
+    return finish(Tok::Error, end - pos_);
+}
+
+}  // namespace kovrin::compiler

@@ -1,0 +1,48 @@
+// Lexer: SALT source text as a stream of tokens.
+//
+// It reads the source once, front to back, and hands out one token at a
+// time with a look-ahead of up to three, so that a 10 MB source costs no
+// token array. Whitespace (CR included, so CR LF line endings read as LF),
+// // comments and /* */ comments are skipped. A byte that cannot begin a
+// token, an unterminated string or comment, and a zero byte are reported as
+// diagnostics, once each, and come out as a Tok::Error token, so that the
+// parser can recover without reporting them again.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "compiler/diagnostics.hpp"
+#include "compiler/token.hpp"
+
+namespace kovrin::compiler {
+
+class Lexer {
+public:
+    Lexer(std::string_view source, Diagnostics& diagnostics);
+
+    // The token `ahead` places after the current one (0: the current one);
+    // `ahead` is at most 2.
+    const Token& peek(std::size_t ahead = 0);
+    // The current token, which is then consumed.
+    Token next();
+    std::string_view text(const Token& token) const { return source_.substr(token.start, token.length); }
+    std::string_view source() const { return source_; }
+
+private:
+    Token scan();
+    // Skips to the next token; true when an empty line was passed.
+    bool skipSpaceAndComments();
+    void report(std::uint32_t at, std::uint32_t line, std::uint32_t column, std::string message);
+
+    std::string_view source_;
+    Diagnostics& diagnostics_;
+    std::size_t pos_ = 0;
+    std::uint32_t line_ = 1;
+    std::size_t lineStart_ = 0;
+    std::array<Token, 3> ahead_{};
+    std::size_t aheadCount_ = 0;
+};
+
+}  // namespace kovrin::compiler

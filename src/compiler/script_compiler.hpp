@@ -1,0 +1,48 @@
+// ScriptCompiler: a whole SALT source, read once front to back, into the
+// code area of a compiled script.
+//
+// Declarations and statements are compiled as they are parsed; only
+// expressions go through a tree (see expression.hpp), because a call's
+// arguments are written in the reverse of their source order. Jumps whose
+// target lies ahead, calls of functions defined further on and gotos to
+// labels further on are patched when their target is known.
+//
+// Records come in source order: every global declaration is a record where
+// it stands, every function a record from its first instruction to its '&'
+// 'B', with no filler between records.
+//
+// The layouts of the statements are the ones the decoder rebuilds (S, E, T,
+// C and D mark offsets):
+//
+//   if (c) A                 c; 42 E; A; E:
+//   if (c) A else B          c; 42 L; A; 40 E; L: B; E:
+//   while (c) A              0; S: c; 42 E; A; 40 S; E:
+//   do A while (c);          T: A; C: c; 41 T; D:
+//   break, continue          43 E, 43 S in a while; 43 D, 43 C in a do/while
+//   return, return x         x; 43 to the 'B' of the function's '&' 'B'
+//   goto L                   43 L
+//   x;  and  ;               x; 46   and   46
+//   if () and while ()       an empty condition is '&' before the 42
+//
+// The 0 in front of a while loop marks where its condition begins, which is
+// how the decoder tells a loop from an if; it is left out where the loop is
+// the first statement of its function, whose record may not begin with a 0.
+// A label that a goto before it jumps to, and that would stand right behind
+// a do/while test or a while loop's closing jump, gets three 0 bytes in front
+// of it, so that the jump does not read as that loop's break.
+//
+// Nesting of statements is bounded (kMaxNesting); expressions are not
+// nested on the call stack at all.
+#pragma once
+
+#include <string_view>
+
+#include "compiler/compile.hpp"
+
+namespace kovrin::compiler {
+
+inline constexpr int kMaxNesting = 1000;
+
+Compiled compileScript(std::string_view source);
+
+}  // namespace kovrin::compiler

@@ -1,0 +1,119 @@
+// The kovrin-cc command as a user runs it: the output's name, what is never
+// replaced, errors in the source, usage errors, and what goes to standard
+// output and what to standard error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+#include "support/tool_run.hpp"
+
+namespace kovrin::test {
+namespace {
+
+ToolResult runCc(const std::filesystem::path& workDir, const std::vector<std::string>& args) {
+    return runProgram(KOVRIN_CC_EXE, workDir, args, "");
+}
+
+const std::string kUsage = "usage: kovrin-cc [-o OUTPUT] [-f] FILE.slt\n";
+const std::string kSource = "main()\n{\n  prints( \"Hi\" );\n}\n";
+// Header and main() { prints( "Hi" ); }.
+const std::string kCompiled = std::string(
+    "\x0B\x1D\x2B\x1A\x00\x00\x0C\x00\x00\x00\x00\x00"
+    "\x30\x21\x02Hi\x00\x2C\x51\x31\x2E\x26\x42",
+    24);
+
+TEST(CcCommandLine, HelpAndVersionAreTheOnlyStandardOutput) {
+    TempDir dir;
+    const ToolResult help = runCc(dir.path(), {"x.slt", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind(kUsage + "       kovrin-cc --help | --version\n", 0), 0u) << help.out;
+    const ToolResult version = runCc(dir.path(), {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "kovrin-cc 1.00\n");
+    EXPECT_EQ(dir.contents().size(), 0u);
+}
+
+TEST(CcCommandLine, WritesTheCompiledScriptBesideTheSourceOrWhereToldTo) {
+    TempDir dir;
+    dir.write("src/hi.slt", kSource);
+    dir.write("src.d/noext", kSource);
+    const ToolResult plain = runCc(dir.path(), {"src/hi.slt"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(plain.out + plain.err, "");
+    const ToolResult noExtension = runCc(dir.path(), {"src.d/noext"});
+    EXPECT_EQ(noExtension.status, 0) << noExtension.err;
+    const ToolResult named = runCc(dir.path(), {"-o", "out.bin", "src/hi.slt"});
+    EXPECT_EQ(named.status, 0) << named.err;
+    const std::map<std::string, std::string> expected = {
+        {"out.bin", kCompiled},      {"src.d/", ""},           {"src.d/noext", kSource},
+        {"src.d/noext.slc", kCompiled}, {"src/", ""},          {"src/hi.slc", kCompiled},
+        {"src/hi.slt", kSource}};
+    EXPECT_EQ(dir.contents(), expected);
+}
+
+TEST(CcCommandLine, AnExistingOutputIsReplacedOnlyWithF) {
+    TempDir dir;
+    dir.write("hi.slt", kSource);
+    dir.write("hi.slc", "original");
+    const ToolResult refused = runCc(dir.path(), {"hi.slt"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "kovrin-cc: hi.slc: file exists; use -f to replace it\n");
+    EXPECT_EQ(readFile(dir.path() / "hi.slc"), "original");
+
+    const ToolResult forced = runCc(dir.path(), {"-f", "hi.slt"});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{{"hi.slc", kCompiled}, {"hi.slt", kSource}}));
+
+    // Not even -f replaces the source itself.
+    const ToolResult self = runCc(dir.path(), {"-f", "-o", "hi.slt", "hi.slt"});
+    EXPECT_EQ(self.status, 1);
+    EXPECT_EQ(self.err, "kovrin-cc: hi.slt: is the source file itself; not replaced\n");
+    EXPECT_EQ(readFile(dir.path() / "hi.slt"), kSource);
+}
+
+TEST(CcCommandLine, ErrorsInTheSourceWriteNothing) {
+    TempDir dir;
+    dir.write("bad.slt", "main()\r\n{\r\n  x = 1;\r\n  prints( \"a\" )\r\n}\r\n");
+    dir.write("bad.slc", "old");
+    const ToolResult result = runCc(dir.path(), {"-f", "bad.slt"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "bad.slt:3:3: error: 'x' was not declared\n"
+              "  x = 1;\n"
+              "  ^\n"
+              "bad.slt:5:1: error: expected ';' before '}'\n"
+              "}\n"
+              "^\n");
+    EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{
+                                  {"bad.slc", "old"}, {"bad.slt", "main()\r\n{\r\n  x = 1;\r\n  prints( \"a\" )\r\n}\r\n"}}));
+}
+
+TEST(CcCommandLine, UsageAndFileErrors) {
+    TempDir dir;
+    dir.makeDirectory("sub");
+    dir.write("hi.slt", kSource);
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{}, "kovrin-cc: no source file given\n" + kUsage},
+        {{"-x", "hi.slt"}, "kovrin-cc: unknown option: -x\n" + kUsage},
+        {{"hi.slt", "-o"}, "kovrin-cc: -o needs a file name\n" + kUsage},
+        {{"a.slt", "b.slt"}, "kovrin-cc: more than one source file given\n" + kUsage},
+        {{"missing.slt"}, "kovrin-cc: missing.slt: No such file or directory\n"},
+        {{"-o", "nodir/hi.slc", "hi.slt"}, "kovrin-cc: nodir/hi.slc: can't write: No such file or directory\n"},
+        {{"-f", "-o", "sub", "hi.slt"}, "kovrin-cc: sub: is a directory\n"},
+    };
+    for (const auto& [args, message] : cases) {
+        const ToolResult result = runCc(dir.path(), args);
+        EXPECT_EQ(result.status, 1) << args.size();
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, message);
+    }
+    EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{{"hi.slt", kSource}, {"sub/", ""}}));
+}
+
+}  // namespace
+}  // namespace kovrin::test

@@ -1,0 +1,128 @@
+// The code the compiler writes for each construct, byte for byte: the
+// layouts the decoder reads back as the same statements.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/compile.hpp"
+#include "reader/opcodes.hpp"
+#include "support/code_builder.hpp"
+
+namespace kovrin {
+namespace {
+
+using test::CodeBuilder;
+
+struct Case {
+    const char* what;
+    const char* source;
+    CodeBuilder expected;  // "main" labels main's first instruction
+};
+
+std::vector<Case> cases() {
+    std::vector<Case> all;
+    {
+        CodeBuilder b;
+        b.label("main").endFunction();
+        all.push_back({"an empty main", "main()\n{\n}\n", b});
+    }
+    {
+        // C's precedence; an assignment is target, value, 56.
+        CodeBuilder b;
+        b.label("g").op(op::GlobalInt).i32(-7);
+        b.label("main").op(op::GlobalRef).ref("g").op(op::Int8Lit).u8(1).op(op::Int8Lit).u8(2)
+            .op(op::Int8Lit).u8(3).op(5).op(8).op(op::AssignSwapped).op(op::ExprStatement)
+            .endFunction();
+        all.push_back({"precedence", "int x = -7;\nmain() { x = 1 + 2 * 3; }", b});
+    }
+    {
+        // The narrowest width of each literal; "-5" is a literal, "- 5" a negation.
+        CodeBuilder b;
+        b.label("main")
+            .op(op::Int8Lit).u8(255).op(op::ExprStatement)
+            .op(op::Int16Lit).i16(256).op(op::ExprStatement)
+            .op(op::Int16Lit).i16(-32768).op(op::ExprStatement)
+            .op(op::Int32Lit).i32(-32769).op(op::ExprStatement)
+            .op(op::Int32Lit).i32(2147483647).op(op::ExprStatement)
+            .op(op::Int32Lit).i32(-2147483647 - 1).op(op::ExprStatement)
+            .op(op::Int8Lit).u8(5).op(op::Negate).op(op::ExprStatement)
+            .op(op::Int16Lit).i16(-5).op(op::Int8Lit).u8(1).op(9).op(op::ExprStatement)
+            .endFunction();
+        all.push_back({"literals",
+                       "main() { 255; 256; -32768; -32769; 2147483647; -2147483648; - 5; -5 - 1; }", b});
+    }
+    {
+        // Arguments are pushed from the last to the first; strings keep one
+        // zero byte; Telix names and kovrin's fallback texts for them.
+        CodeBuilder b;
+        b.label("main").op(op::ArgsStart).op(op::PredefInt).u8(36).op(op::PredefStr).u8(22)
+            .op(op::StringLit).str8("a^\"\x1E").op(op::CallBuiltin).u16(0x3151).op(op::ExprStatement)
+            .op(op::ArgsStart).op(op::CallBuiltin).u16(0xFFFF).op(op::ExprStatement)
+            .endFunction();
+        all.push_back({"calls",
+                       "main() { prints( \"a^^^\"^030\", _telix_dir, PredefInt:36 ); PredefFunc:-1(); }", b});
+    }
+    {
+        // Parameters by position, locals by the negated size of local
+        // storage after them; calls of script functions by offset, also
+        // ahead of the definition.
+        CodeBuilder c;
+        c.label("main").op(op::ArgsStart).op(op::StringLit).str8("z").op(op::Int8Lit).u8(1)
+            .op(op::CallScript).ref("f").op(op::ExprStatement).endFunction();
+        c.label("f").op(op::LocalInt).i32(5).op(op::LocalStr).sized8(3, "hi").op(0)
+            .op(op::LocalInt).i32(0)
+            .op(op::LocalIntRef).i16(-5).op(op::LocalIntRef).i16(0).op(op::AssignSwapped).op(op::ExprStatement)
+            .op(op::LocalStrRef).i16(-11).op(op::LocalStrRef).i16(1).op(op::AssignSwapped).op(op::ExprStatement)
+            .op(op::LocalIntRef).i16(-16).op(kJumpByte).ref("end", 1).label("end").endFunction();
+        all.push_back({"frames",
+                       "main() { f( 1, \"z\" ); }\n"
+                       "f( int a, str b )\n{\n  int x = 5;\n  str s[3] = \"hi\";\n\n  int y;\n"
+                       "  x = a;\n  s = b;\n  return( y );\n}\n",
+                       c});
+    }
+    {
+        CodeBuilder c;
+        c.label("main")
+            .op(op::Int8Lit).u8(1).op(op::ExprStatement)
+            .op(0).label("w").op(op::Int8Lit).u8(2).jump(op::CondJump, "wend")
+            .op(kJumpByte).ref("wend").op(kJumpByte).ref("w")
+            .jump(op::Jump, "w").label("wend")
+            .op(op::Int8Lit).u8(3).jump(op::CondJump, "else")
+            .op(op::Int8Lit).u8(4).op(op::ExprStatement).jump(op::Jump, "fi")
+            .label("else").op(op::Int8Lit).u8(5).op(op::ExprStatement).label("fi")
+            .label("do").op(kAmpersandByte).jump(op::CondJump, "then")
+            .op(kJumpByte).ref("dend").op(kJumpByte).ref("test").label("then")
+            .label("test").op(op::Int8Lit).u8(6).jump(op::DoWhileTest, "do").label("dend")
+            .label("do2").op(kJumpByte).ref("L").op(op::Int8Lit).u8(7).jump(op::DoWhileTest, "do2")
+            .op(0).op(0).op(0).label("L")
+            .endFunction();
+        all.push_back({"control flow",
+                       "main()\n{\n  1;\n  while ( 2 ) { break; continue; }\n"
+                       "  if ( 3 ) 4; else 5;\n"
+                       "  do { if ( ) { break; continue; } } while ( 6 );\n"
+                       "  do goto L; while ( 7 );\nL:\n}\n",
+                       c});
+    }
+    return all;
+}
+
+TEST(CompilerEncoding, EachConstructHasItsLayout) {
+    for (const Case& c : cases()) {
+        const Compiled compiled = compile(c.source);
+        ASSERT_TRUE(compiled.ok()) << c.what << ": " << compiled.errors.front().message;
+        EXPECT_EQ(compiled.bytes, c.expected.script("main")) << c.what;
+    }
+}
+
+TEST(CompilerEncoding, LinesMapEveryInstructionAndRecord) {
+    const Compiled compiled = compile("int x;\nmain()\n{\n  x =\n    2;\n}\n");
+    ASSERT_TRUE(compiled.ok());
+    const std::vector<std::pair<int, int>> expected = {{0, 1}, {5, 4}, {8, 5}, {10, 4}, {11, 5}, {12, 6}};
+    std::vector<std::pair<int, int>> got;
+    for (const InstructionLine& l : compiled.lines) got.push_back({l.offset, static_cast<int>(l.line)});
+    EXPECT_EQ(got, expected);
+}
+
+}  // namespace
+}  // namespace kovrin

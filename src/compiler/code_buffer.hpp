@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compiler/compile.hpp"
+#include "format/opcodes.hpp"
 
 namespace kovrin::compiler {
 
@@ -26,6 +27,21 @@ public:
     void start(std::uint8_t byte, std::uint32_t line) {
         lines_.push_back({offset(), line});
         bytes_.push_back(byte);
+    }
+    // An instruction with a number or target operand, laid out as the opcode
+    // table says: the operand's width comes from there.
+    void instruction(Opcode opcode, std::uint32_t line, std::int64_t operand = 0) {
+        start(static_cast<std::uint8_t>(opcode), line);
+        switch (opcodeInfo(opcode).operand) {
+        case Operand::None: break;
+        case Operand::U8: u8(static_cast<unsigned>(operand)); break;
+        case Operand::U16:
+        case Operand::I16:
+        case Operand::Target:
+        case Operand::Text16: u16(static_cast<unsigned>(operand)); break;
+        case Operand::I32: i32(static_cast<std::int32_t>(operand)); break;
+        case Operand::Text8: u8(static_cast<unsigned>(operand)); break;
+        }
     }
     void u8(unsigned value) { bytes_.push_back(static_cast<std::uint8_t>(value)); }
     void u16(unsigned value) {

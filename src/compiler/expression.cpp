@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "names/literal.hpp"
-#include "reader/opcodes.hpp"
+#include "format/opcodes.hpp"
 
 namespace kovrin::compiler {
 
@@ -278,38 +278,27 @@ void ExpressionParser::emit(int root, CodeBuffer& code, std::vector<CallFixup>& 
         const Node& node = nodes_[index];
         switch (node.kind) {
         case NodeKind::Int:
-            if (node.value >= 0 && node.value <= 255) {
-                code.start(op::Int8Lit, node.line);
-                code.u8(static_cast<unsigned>(node.value));
-            } else if (node.value >= -32768 && node.value <= 32767) {
-                code.start(op::Int16Lit, node.line);
-                code.u16(static_cast<std::uint16_t>(node.value));
-            } else {
-                code.start(op::Int32Lit, node.line);
-                code.i32(node.value);
-            }
+            code.instruction(node.value >= 0 && node.value <= 255           ? op::Int8Lit
+                             : node.value >= -32768 && node.value <= 32767 ? op::Int16Lit
+                                                                           : op::Int32Lit,
+                             node.line, node.value);
             walk_.pop_back();
             break;
         case NodeKind::Str:
-            code.start(op::StringLit, node.line);
-            code.u8(node.b);
+            code.instruction(op::StringLit, node.line, node.b);
             code.append(strings_.data() + node.a, node.b);
             code.u8(0);
             walk_.pop_back();
             break;
         case NodeKind::Var:
-            code.start(node.opcode, node.line);
-            if (node.opcode == op::PredefStr || node.opcode == op::PredefInt)
-                code.u8(node.operand);
-            else
-                code.u16(node.operand);
+            code.instruction(node.opcode, node.line, node.operand);
             walk_.pop_back();
             break;
         case NodeKind::Unary:
             if (state++ == 0) {
                 walk_.push_back({node.a, 0});
             } else {
-                code.start(node.opcode, node.line);
+                code.instruction(node.opcode, node.line);
                 walk_.pop_back();
             }
             break;
@@ -322,25 +311,21 @@ void ExpressionParser::emit(int root, CodeBuffer& code, std::vector<CallFixup>& 
                 state = 2;
                 walk_.push_back({node.b, 0});
             } else {
-                code.start(node.opcode, node.line);
+                code.instruction(node.opcode, node.line);
                 walk_.pop_back();
             }
             break;
         case NodeKind::Call:
-            if (state == 0) code.start(op::ArgsStart, node.line);
+            if (state == 0) code.instruction(op::ArgsStart, node.line);
             if (state < node.b) {
                 // Arguments from the last to the first.
                 const std::uint32_t arg = argList_[node.a + node.b - 1 - state];
                 ++state;
                 walk_.push_back({arg, 0});
             } else {
-                code.start(node.opcode, node.line);
-                if (node.opcode == op::CallScript) {
-                    calls.push_back({code.size(), static_cast<std::uint32_t>(node.value)});
-                    code.u16(0);
-                } else {
-                    code.u16(node.operand);
-                }
+                if (node.opcode == op::CallScript)
+                    calls.push_back({code.size() + 1, static_cast<std::uint32_t>(node.value)});
+                code.instruction(node.opcode, node.line, node.operand);
                 walk_.pop_back();
             }
             break;

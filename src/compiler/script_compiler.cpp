@@ -13,7 +13,7 @@
 #include "names/literal.hpp"
 #include "names/predefined.hpp"
 #include "names/symbol_table.hpp"
-#include "reader/opcodes.hpp"
+#include "format/opcodes.hpp"
 
 namespace kovrin::compiler {
 
@@ -90,7 +90,7 @@ private:
     bool condition(const Token& keyword, bool mayBeEmpty);
     bool expect(Tok kind, const char* what);
     void skipStatement();
-    std::size_t jumpHole(std::uint8_t opcode, std::uint32_t line);
+    std::size_t jumpHole(Opcode opcode, std::uint32_t line);
     void patchHere(std::size_t at) { code_.patch16(at, code_.offset()); }
     void checkSize(const Token& at);
     std::optional<std::int32_t> constant(bool allowNegative);
@@ -253,10 +253,9 @@ void Compiler::skipStatement() {
     }
 }
 
-std::size_t Compiler::jumpHole(std::uint8_t opcode, std::uint32_t line) {
-    code_.start(opcode, line);
-    const std::size_t at = code_.size();
-    code_.u16(0);
+std::size_t Compiler::jumpHole(Opcode opcode, std::uint32_t line) {
+    const std::size_t at = code_.size() + 1;
+    code_.instruction(opcode, line, 0);
     return at;
 }
 
@@ -368,8 +367,7 @@ void Compiler::globalDeclaration() {
                 }
                 value = *v;
             }
-            code_.start(op::GlobalInt, name.line);
-            code_.i32(value);
+            code_.instruction(op::GlobalInt, name.line, value);
             if (fresh) globals_.emplace(lexer_.text(name), Global{Global::Kind::Int, offset, 0});
         } else {
             if (!expect(Tok::LBracket, "'[' and the string's size")) {
@@ -402,13 +400,8 @@ void Compiler::globalDeclaration() {
                                          std::to_string(capacity));
             }
             value.resize(std::min(value.size(), capacity));
-            if (capacity <= 255) {
-                code_.start(op::GlobalStr8, name.line);
-                code_.u8(static_cast<unsigned>(capacity));
-            } else {
-                code_.start(op::GlobalStr16, name.line);
-                code_.u16(static_cast<unsigned>(capacity));
-            }
+            code_.instruction(capacity <= 255 ? op::GlobalStr8 : op::GlobalStr16, name.line,
+                              static_cast<std::int64_t>(capacity));
             code_.append(value.data(), value.size());
             code_.fill(capacity + 1 - value.size(), 0);
             if (fresh) globals_.emplace(lexer_.text(name), Global{Global::Kind::Str, offset, 0});
@@ -539,7 +532,7 @@ void Compiler::statement(int depth) {
         // Declarations that an empty line parts are parted in the code too,
         // by a statement mark: that is what the decoder shows as the line.
         if (token.blankLineBefore && (code_.lines().empty() ? false : isDeclaration(code_.lines().back())))
-            code_.start(op::StatementStart, token.line);
+            code_.instruction(op::StatementStart, token.line);
         ok = localDeclaration();
         break;
     case Tok::If: ok = ifStatement(depth, lexer_.next()); break;
@@ -551,7 +544,7 @@ void Compiler::statement(int depth) {
     case Tok::Goto: ok = gotoStatement(lexer_.next()); break;
     case Tok::Semicolon:
         lexer_.next();
-        code_.start(op::ExprStatement, token.line);
+        code_.instruction(op::ExprStatement, token.line);
         break;
     case Tok::Error: ok = false; break;
     default:
@@ -574,7 +567,7 @@ void Compiler::statement(int depth) {
             expressions_.emit(root, code_, calls_);
             const Token semicolon = lexer_.peek();
             ok = expect(Tok::Semicolon, "';'");
-            if (ok) code_.start(op::ExprStatement, semicolon.line);
+            if (ok) code_.instruction(op::ExprStatement, semicolon.line);
         }
         break;
     }
@@ -598,8 +591,7 @@ bool Compiler::localDeclaration() {
                 if (!v) return false;
                 value = *v;
             }
-            code_.start(op::LocalInt, name.line);
-            code_.i32(value);
+            code_.instruction(op::LocalInt, name.line, value);
             localStorage_ += 5;
         } else {
             if (!expect(Tok::LBracket, "'[' and the string's size")) return false;
@@ -622,8 +614,7 @@ bool Compiler::localDeclaration() {
                                          std::to_string(capacity));
             }
             value.resize(std::min(value.size(), capacity));
-            code_.start(op::LocalStr, name.line);
-            code_.u8(static_cast<unsigned>(capacity));
+            code_.instruction(op::LocalStr, name.line, static_cast<std::int64_t>(capacity));
             code_.append(value.data(), value.size());
             code_.fill(capacity + 1 - value.size(), 0);
             localStorage_ += static_cast<int>(capacity) + 3;
@@ -675,14 +666,13 @@ bool Compiler::ifStatement(int depth, const Token& keyword) {
 }
 
 bool Compiler::whileStatement(int depth, const Token& keyword) {
-    if (code_.offset() != functionStart_) code_.start(op::StatementStart, keyword.line);
+    if (code_.offset() != functionStart_) code_.instruction(op::StatementStart, keyword.line);
     const std::uint16_t start = code_.offset();
     if (!condition(keyword, true)) return false;
     const std::size_t overBody = jumpHole(op::CondJump, keyword.line);
     loops_.push_back(Loop{false, start, {}, {}});
     statement(depth + 1);
-    code_.start(op::Jump, keyword.line);
-    code_.u16(start);
+    code_.instruction(op::Jump, keyword.line, start);
     patchHere(overBody);
     for (const std::size_t at : loops_.back().breaks) patchHere(at);
     loops_.pop_back();
@@ -699,8 +689,7 @@ bool Compiler::doStatement(int depth, const Token&) {
     if (!expect(Tok::While, "'while' and the loop's condition")) return false;
     for (const std::size_t at : loop.continues) patchHere(at);
     if (!condition(whileToken, false)) return false;
-    code_.start(op::DoWhileTest, whileToken.line);
-    code_.u16(start);
+    code_.instruction(op::DoWhileTest, whileToken.line, start);
     for (const std::size_t at : loop.breaks) patchHere(at);
     return expect(Tok::Semicolon, "';'");
 }
@@ -714,10 +703,9 @@ bool Compiler::jumpStatement(const Token& keyword) {
     }
     Loop& loop = loops_.back();
     if (!isBreak && !loop.isDo) {
-        code_.start(kJumpByte, keyword.line);
-        code_.u16(loop.start);
+        code_.instruction(op::Goto, keyword.line, loop.start);
     } else {
-        const std::size_t at = jumpHole(kJumpByte, keyword.line);
+        const std::size_t at = jumpHole(op::Goto, keyword.line);
         (isBreak ? loop.breaks : loop.continues).push_back(at);
     }
     return expect(Tok::Semicolon, "';'");
@@ -729,7 +717,7 @@ bool Compiler::returnStatement(const Token& keyword) {
         if (root < 0) return false;
         expressions_.emit(root, code_, calls_);
     }
-    returns_.push_back(jumpHole(kJumpByte, keyword.line));
+    returns_.push_back(jumpHole(op::Goto, keyword.line));
     return expect(Tok::Semicolon, "';'");
 }
 
@@ -743,7 +731,7 @@ bool Compiler::gotoStatement(const Token& keyword) {
         target.column = name.column;
     }
     if (!target.defined) target.usedAhead = true;
-    gotos_.push_back({jumpHole(kJumpByte, keyword.line), lexer_.text(name)});
+    gotos_.push_back({jumpHole(op::Goto, keyword.line), lexer_.text(name)});
     return expect(Tok::Semicolon, "';'");
 }
 
@@ -757,7 +745,7 @@ void Compiler::label(const Token& name) {
     // loop's closing jump (3 bytes each), would be read as a break.
     if (target.usedAhead && code_.offset() != functionStart_ &&
         (code_.byteBack(3) == kDoTestByte || code_.byteBack(3) == kJumpOpByte)) {
-        for (int i = 0; i < 3; ++i) code_.start(op::StatementStart, name.line);
+        for (int i = 0; i < 3; ++i) code_.instruction(op::StatementStart, name.line);
     }
     target.defined = true;
     target.offset = code_.offset();

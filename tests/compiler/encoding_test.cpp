@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "compiler/compile.hpp"
-#include "reader/opcodes.hpp"
+#include "format/opcodes.hpp"
 #include "support/code_builder.hpp"
 
 namespace kovrin {

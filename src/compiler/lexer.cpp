@@ -51,15 +51,13 @@ Lexer::Lexer(std::string_view source, Diagnostics& diagnostics)
     : source_(source), diagnostics_(diagnostics) {}
 
 const Token& Lexer::peek(std::size_t ahead) {
-    while (aheadCount_ <= ahead) ahead_[aheadCount_++] = scan();
+    while (ahead_.size() <= ahead) ahead_.push_back(scan());
     return ahead_[ahead];
 }
 
 Token Lexer::next() {
     const Token token = peek(0);
-    ahead_[0] = ahead_[1];
-    ahead_[1] = ahead_[2];
-    --aheadCount_;
+    ahead_.pop_front();
     return token;
 }
 

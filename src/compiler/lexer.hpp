@@ -1,7 +1,7 @@
 // Lexer: SALT source text as a stream of tokens.
 //
 // It reads the source once, front to back, and hands out one token at a
-// time with a look-ahead of up to three, so that a 10 MB source costs no
+// time with a look-ahead of a few tokens, so that a 10 MB source costs no
 // token array. Whitespace (CR included, so CR LF line endings read as LF),
 // // comments and /* */ comments are skipped. A byte that cannot begin a
 // token, an unterminated string or comment, and a zero byte are reported as
@@ -9,7 +9,7 @@
 // parser can recover without reporting them again.
 #pragma once
 
-#include <array>
+#include <deque>
 #include <cstddef>
 #include <string_view>
 
@@ -22,8 +22,7 @@ class Lexer {
 public:
     Lexer(std::string_view source, Diagnostics& diagnostics);
 
-    // The token `ahead` places after the current one (0: the current one);
-    // `ahead` is at most 2.
+    // The token `ahead` places after the current one (0: the current one).
     const Token& peek(std::size_t ahead = 0);
     // The current token, which is then consumed.
     Token next();
@@ -41,8 +40,7 @@ private:
     std::size_t pos_ = 0;
     std::uint32_t line_ = 1;
     std::size_t lineStart_ = 0;
-    std::array<Token, 3> ahead_{};
-    std::size_t aheadCount_ = 0;
+    std::deque<Token> ahead_;
 };
 
 }  // namespace kovrin::compiler

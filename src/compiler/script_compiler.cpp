@@ -87,6 +87,8 @@ private:
     bool returnStatement(const Token& keyword);
     bool gotoStatement(const Token& keyword);
     void label(const Token& name);
+    void markEmptyBody(std::size_t sizeBefore);
+    bool bodyOpensWithEmptyLine();
     bool condition(const Token& keyword, bool mayBeEmpty);
     bool expect(Tok kind, const char* what);
     void skipStatement();
@@ -117,6 +119,10 @@ private:
     int localStorage_ = 0;
     bool storageReported_ = false;
     bool abandoned_ = false;
+    std::size_t blockEndedAt_ = 0;
+    std::size_t closedBlocks_ = 0;     // blocks closed so far
+    std::size_t declaredInBlock_ = 0;  // closedBlocks_ at the last declaration
+    std::size_t emptyElseEndedAt_ = 0;  // where the last if/else with an empty else part ended  // where the last if or while ended, as a byte count
 
     bool isDeclaration(const InstructionLine& last) const {
         if (last.offset < functionStart_ || code_.size() <= last.offset) return false;
@@ -511,7 +517,48 @@ void Compiler::block(int depth) {
     lexer_.next();  // '{'
     while (lexer_.peek().kind != Tok::RBrace && lexer_.peek().kind != Tok::End && !stopped())
         statement(depth + 1);
-    if (!abandoned_) expect(Tok::RBrace, "'}'");
+    if (abandoned_) return;
+    // The empty line that follows declarations shows before a block's
+    // closing brace only when an instruction stands between them.
+    const Token& close = lexer_.peek();
+    // So does the one behind a block that closes here too.
+    if (close.kind == Tok::RBrace && close.blankLineBefore && !code_.lines().empty() &&
+        (isDeclaration(code_.lines().back()) || blockEndedAt_ == code_.size()))
+        code_.instruction(op::StatementStart, close.line);
+    // Blocks that close where an if/else with an empty else part ends are
+    // shown without the empty line behind them; a mark keeps one.
+    else if (close.kind == Tok::RBrace && emptyElseEndedAt_ == code_.size() && lexer_.peek(1).blankLineBefore &&
+             lexer_.peek(1).kind != Tok::Else)
+        code_.instruction(op::StatementStart, close.line);
+    ++closedBlocks_;
+    expect(Tok::RBrace, "'}'");
+}
+
+// Whether the body of the do loop at the current token begins after an
+// empty line (behind any labels at its start); for loops that begin
+// together ("do { do { ..."), the body of the innermost one. The look stops
+// after a bounded number of tokens.
+bool Compiler::bodyOpensWithEmptyLine() {
+    std::size_t at = 1;
+    for (int loops = 0; loops < 64; ++loops) {
+        if (lexer_.peek(at).kind != Tok::LBrace) return false;
+        ++at;
+        // Labels at the body's start: the line after them counts.
+        while (lexer_.peek(at).kind == Tok::Name && lexer_.peek(at + 1).kind == Tok::Colon && at < 256) at += 2;
+        const Token& first = lexer_.peek(at);
+        if (first.kind != Tok::Do) return first.blankLineBefore;
+        ++at;
+    }
+    return false;
+}
+
+// The body of an if or an else that holds no code at all: the decoder shows
+// it without the empty line that follows every other block, so a mark keeps
+// one that the source has.
+void Compiler::markEmptyBody(std::size_t sizeBefore) {
+    const Token& after = lexer_.peek();
+    if (code_.size() == sizeBefore && after.blankLineBefore && after.kind != Tok::Else)
+        code_.instruction(op::StatementStart, after.line);
 }
 
 void Compiler::statement(int depth) {
@@ -537,7 +584,17 @@ void Compiler::statement(int depth) {
         break;
     case Tok::If: ok = ifStatement(depth, lexer_.next()); break;
     case Tok::While: ok = whileStatement(depth, lexer_.next()); break;
-    case Tok::Do: ok = doStatement(depth, lexer_.next()); break;
+    case Tok::Do:
+        // Right behind a declaration, the empty line that the decoder puts
+        // after declarations stands in front of the "do" when a mark parts
+        // them, and inside the loop's braces when none does.
+        // A loop that begins where an enclosing one begins shares its line;
+        // the empty line in front of such a loop is its own.
+        if (!code_.lines().empty() && isDeclaration(code_.lines().back()) && !bodyOpensWithEmptyLine() &&
+            !(!loops_.empty() && loops_.back().isDo && loops_.back().start == code_.offset()))
+            code_.instruction(op::StatementStart, token.line);
+        ok = doStatement(depth, lexer_.next());
+        break;
     case Tok::Break:
     case Tok::Continue: ok = jumpStatement(lexer_.next()); break;
     case Tok::Return: ok = returnStatement(lexer_.next()); break;
@@ -549,6 +606,20 @@ void Compiler::statement(int depth) {
     case Tok::Error: ok = false; break;
     default:
         if (token.kind == Tok::Name && lexer_.peek(1).kind == Tok::Colon) {
+            // Behind declarations, their empty line stands in front of the
+            // label when a mark parts the two, and behind it when none does.
+            // In front of an if, a while or a do (which bring an empty line
+            // of their own) and of a declaration (which brings none), only
+            // the line in front of the label tells, where no block closed in
+            // between.
+            if (!code_.lines().empty() && isDeclaration(code_.lines().back())) {
+                const Token& after = lexer_.peek(2);
+                const bool ownLine = after.kind == Tok::If || after.kind == Tok::While ||
+                                     after.kind == Tok::Do || after.kind == Tok::Int || after.kind == Tok::Str;
+                const bool mark = ownLine ? token.blankLineBefore && declaredInBlock_ == closedBlocks_
+                                          : !after.blankLineBefore;
+                if (mark) code_.instruction(op::StatementStart, token.line);
+            }
             label(lexer_.next());
             lexer_.next();
             break;
@@ -577,6 +648,7 @@ void Compiler::statement(int depth) {
 
 bool Compiler::localDeclaration() {
     const Token type = lexer_.next();
+    declaredInBlock_ = closedBlocks_;
     const bool isStr = type.kind == Tok::Str;
     do {
         const Token name = lexer_.peek();
@@ -652,16 +724,22 @@ bool Compiler::condition(const Token& keyword, bool mayBeEmpty) {
 bool Compiler::ifStatement(int depth, const Token& keyword) {
     if (!condition(keyword, true)) return false;
     const std::size_t overThen = jumpHole(op::CondJump, keyword.line);
+    std::size_t before = code_.size();
     statement(depth + 1);
     if (lexer_.peek().kind == Tok::Else) {
         const Token elseToken = lexer_.next();
         const std::size_t overElse = jumpHole(op::Jump, elseToken.line);
         patchHere(overThen);
+        before = code_.size();
         statement(depth + 1);
+        markEmptyBody(before);
+        if (code_.size() == before) emptyElseEndedAt_ = before;
         patchHere(overElse);
     } else {
+        markEmptyBody(before);
         patchHere(overThen);
     }
+    blockEndedAt_ = code_.size();
     return true;
 }
 
@@ -676,6 +754,7 @@ bool Compiler::whileStatement(int depth, const Token& keyword) {
     patchHere(overBody);
     for (const std::size_t at : loops_.back().breaks) patchHere(at);
     loops_.pop_back();
+    blockEndedAt_ = code_.size();
     return true;
 }
 

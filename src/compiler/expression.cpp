@@ -104,6 +104,9 @@ bool ExpressionParser::operand(const Token& token) {
         names_.variable(token, text, node);
         break;
     case Tok::Error: return false;  // reported by the lexer
+    case Tok::End:
+        if (lexer_.endCutShort()) return false;
+        [[fallthrough]];
     default:
         diagnostics_.add(token.line, token.column,
                          token.kind == Tok::End ? "expected an expression at the end of the source"
@@ -262,6 +265,7 @@ int ExpressionParser::parse() {
     reduceAbove(0, false);
     if (!pending_.empty()) {
         const Token& token = lexer_.peek();
+        if (token.kind == Tok::End && lexer_.endCutShort()) return -1;
         diagnostics_.add(token.line, token.column,
                          token.kind == Tok::End ? std::string("expected ')' at the end of the source")
                                                 : "expected ')' before " + quoted(lexer_.text(token)));

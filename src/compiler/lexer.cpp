@@ -92,7 +92,10 @@ bool Lexer::skipSpaceAndComments() {
                 lineStart_ = i + 1;
             }
             pos_ = stop;
-            if (end == std::string_view::npos) report(0, line, column, "unterminated comment");
+            if (end == std::string_view::npos) {
+                report(0, line, column, "unterminated comment");
+                endCutShort_ = true;
+            }
             feeds = 0;
         } else {
             return blank;

@@ -28,6 +28,9 @@ public:
     Token next();
     std::string_view text(const Token& token) const { return source_.substr(token.start, token.length); }
     std::string_view source() const { return source_; }
+    // True when an unterminated comment ran to the end of the source: what
+    // is missing at the end then is no error of its own.
+    bool endCutShort() const { return endCutShort_; }
 
 private:
     Token scan();
@@ -41,6 +44,7 @@ private:
     std::uint32_t line_ = 1;
     std::size_t lineStart_ = 0;
     std::deque<Token> ahead_;
+    bool endCutShort_ = false;
 };
 
 }  // namespace kovrin::compiler

@@ -239,7 +239,7 @@ bool Compiler::expect(Tok kind, const char* text) {
         return true;
     }
     const Token& token = lexer_.peek();
-    if (token.kind != Tok::Error)
+    if (token.kind != Tok::Error && !(token.kind == Tok::End && lexer_.endCutShort()))
         diagnostics_.add(token.line, token.column, std::string("expected ") + text + " before " + what(lexer_, token));
     return false;
 }
@@ -493,7 +493,7 @@ void Compiler::function(const Token& name) {
     }
     lexer_.next();
     while (lexer_.peek().kind != Tok::RBrace && lexer_.peek().kind != Tok::End && !stopped())
-        statement(1);
+        statement(0);
     if (abandoned_) return;
     const Token close = lexer_.peek();
     if (!expect(Tok::RBrace, "'}'")) return;
@@ -573,7 +573,7 @@ void Compiler::statement(int depth) {
     }
     bool ok = true;
     switch (token.kind) {
-    case Tok::LBrace: block(depth); return;
+    case Tok::LBrace: block(depth - 1); return;  // a block is no level of its own
     case Tok::Int:
     case Tok::Str:
         // Declarations that an empty line parts are parted in the code too,

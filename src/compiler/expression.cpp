@@ -126,13 +126,9 @@ void ExpressionParser::reduceOne() {
     const std::uint32_t second = operands_.back();
     operands_.pop_back();
     if (top.entry == Entry::Unary) {
+        // ++ and -- take any operand, as the compiled code does: "++97" is
+        // what kovrin writes for an increment of a literal.
         node.a = second;
-        if ((top.opcode == op::Increment || top.opcode == op::Decrement) &&
-            nodes_[second].kind != NodeKind::Var) {
-            diagnostics_.add(top.line, top.column,
-                             std::string(top.opcode == op::Increment ? "++" : "--") +
-                                 " needs a variable as its operand");
-        }
     } else {
         node.kind = top.entry == Entry::Assign ? NodeKind::Assign : NodeKind::Binary;
         node.a = operands_.back();

@@ -46,10 +46,10 @@ TEST(HostileSource, ShortBadFilesGetOneClearError) {
 
 TEST(HostileSource, DeepNestingIsBounded) {
     // Statements: one error where the bound is passed (the body of the
-    // 1001st if), and nothing after it.
+    // 257th if), and nothing after it.
     const std::string blocks = "main()\n{\n" + repeat("if ( 1 ) {\n", 10000) + repeat("}\n", 10000) + "}\n";
     EXPECT_EQ(diagnostics(blocks),
-              "f.slt:1003:10: error: statements nested more than 1000 deep\nif ( 1 ) {\n         ^\n");
+              "f.slt:259:10: error: statements nested more than 256 deep\nif ( 1 ) {\n         ^\n");
     // Parentheses cost no recursion at all: 100,000 of them compile.
     const std::string parens = "main()\n{\n  " + repeat("(", 100000) + "1" + repeat(")", 100000) + ";\n}\n";
     EXPECT_EQ(diagnostics(parens), "");

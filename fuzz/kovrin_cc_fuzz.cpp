@@ -1,0 +1,45 @@
+// libFuzzer target for the compiler: arbitrary bytes compiled as SALT
+// source, in memory.
+//
+// Besides crashes, leaks, hangs, deep recursion and sanitizer reports, it
+// stops on a broken promise of compile(): a result has bytes exactly when it
+// has no errors; its line map is ascending and every line lies in the
+// source; the errors are in source order and their places lie in the
+// source; every diagnostic can be formatted; and a compiled script decodes
+// without failure.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string_view>
+
+#include "compiler/compile.hpp"
+#include "script/decompile.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view source(reinterpret_cast<const char*>(data), size);
+    const kovrin::Compiled compiled = kovrin::compile(source);
+
+    std::size_t lines = 1;
+    for (const char c : source) lines += c == '\n' ? 1 : 0;
+
+    if (compiled.ok() == compiled.bytes.empty()) std::abort();
+    for (std::size_t i = 0; i < compiled.errors.size(); ++i) {
+        const kovrin::Diagnostic& d = compiled.errors[i];
+        if (d.line < 1 || d.line > lines || d.column < 1 || d.column > size + 1) std::abort();
+        if (i + 1 < compiled.errors.size() - 1) {  // the last may be the "too many" stop
+            const kovrin::Diagnostic& n = compiled.errors[i + 1];
+            if (n.line < d.line || (n.line == d.line && n.column < d.column)) std::abort();
+        }
+        if (kovrin::formatDiagnostic("f", source, d).empty()) std::abort();
+    }
+    if (!compiled.ok()) return 0;
+
+    for (std::size_t i = 0; i < compiled.lines.size(); ++i) {
+        if (compiled.lines[i].line < 1 || compiled.lines[i].line > lines) std::abort();
+        if (i > 0 && compiled.lines[i].offset <= compiled.lines[i - 1].offset) std::abort();
+    }
+    const kovrin::Decompiled decoded = kovrin::decompile(compiled.bytes, "f.slc", "f.slt");
+    if (decoded.outcome != kovrin::DecodeOutcome::Decoded) std::abort();
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include "names/format.hpp"
 #include "names/literal.hpp"
 #include "names/predefined.hpp"
+#include "names/symbol_table.hpp"
 
 namespace kovrin::check {
 
@@ -151,6 +152,12 @@ std::string describe(const Instruction& in) {
     case op::StringLit:
         return "pushes the string \"" + escapeLiteral(in.text) + "\"";
     case op::GlobalRef:
+        // A global kovrin has not named (its record lies behind the
+        // reference, or nowhere) is told by where the reference points.
+        if (in.name == kUnknownGlobal) {
+            return "refers to the global at " + hex4(static_cast<std::uint32_t>(in.number)) +
+                   ", which kovrin prints as " + in.name;
+        }
         return "refers to the global " + in.name;
     case op::PredefStr:
     case op::PredefInt:

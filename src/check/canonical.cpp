@@ -138,7 +138,7 @@ void orderAssignments(std::vector<Instruction>& code) {
 class Walker {
 public:
     Walker(const SlcHeader& header, std::span<const std::uint8_t> code)
-        : header_(header), code_(code), reader_(code, nullptr) {}
+        : header_(header), reader_(code, nullptr) {}
 
     CanonicalScript run();
 
@@ -150,7 +150,6 @@ private:
     void resolve();
 
     const SlcHeader& header_;
-    std::span<const std::uint8_t> code_;
     OpcodeReader reader_;
     CanonicalScript script_;
     std::vector<Entry> entries_;

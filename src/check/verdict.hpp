@@ -27,6 +27,7 @@ enum class DifferenceKind {
     Declaration,     // a global of another kind, size or value
     Missing,         // the rebuilt script has nothing in its place
     NotDecoded,      // kovrin could not decode it, or stopped before it
+    Unnamed,         // kovrin could not name what it refers to (??UNKNOWN_GLOBAL??)
     DoesNotCompile,  // its rebuilt text does not compile
 };
 

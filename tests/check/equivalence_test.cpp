@@ -257,6 +257,32 @@ TEST(Equivalence, RealDifferencesCount) {
               "t.slc: 1 function, 1 global: all rebuilt faithfully\n");
 }
 
+// Where the lines are known, the rebuilt one is named and quoted, and the
+// compiled instruction's own line is given when it is another one.
+TEST(Equivalence, DifferencesNameTheirSourceLines) {
+    const auto build = [](unsigned value) {
+        CodeBuilder b;
+        b.label("main").op(op::Int8Lit).u8(1).op(op::ExprStatement);
+        b.op(op::Int8Lit).u8(value).op(op::ExprStatement).endFunction();
+        return b.script("main");
+    };
+    const std::string text = "main()\n{\n  1;\n    2;   \n}\n";
+    const auto report = [&](std::uint32_t originalLine) {
+        const ScriptVerdict verdict = compareScripts(
+            canonicalForm(build(2)), SourceLines("the compiled script", "", {{3, originalLine}}),
+            canonicalForm(build(3)), SourceLines("the rebuilt source", text, {{3, 4}}));
+        return formatReport("t.slc", verdict);
+    };
+    EXPECT_EQ(report(4),
+              "t.slc: 1 function, 0 globals: 0 of 1 rebuilt faithfully\n"
+              "t.slc: main: at 0003 the compiled script pushes the integer 2; line 4 of the "
+              "rebuilt source (\"2;\") pushes the integer 3\n");
+    EXPECT_EQ(report(3),
+              "t.slc: 1 function, 0 globals: 0 of 1 rebuilt faithfully\n"
+              "t.slc: main: at 0003 (line 3) the compiled script pushes the integer 2; line 4 of "
+              "the rebuilt source (\"2;\") pushes the integer 3\n");
+}
+
 TEST(Equivalence, GlobalsCompareByKindSizeAndValue) {
     const auto build = [](unsigned kind, std::int32_t value, unsigned size, const char* text) {
         CodeBuilder b;

@@ -25,6 +25,9 @@ endif()
 if(TARGET kovrin-cc)
   list(APPEND KOVRIN_MAN_SOURCES ${PROJECT_SOURCE_DIR}/man/kovrin-cc.1)
 endif()
+if(TARGET kovrin-check)
+  list(APPEND KOVRIN_MAN_SOURCES ${PROJECT_SOURCE_DIR}/man/kovrin-check.1)
+endif()
 
 find_program(KOVRIN_GZIP gzip DOC "gzip, to compress the installed manual pages")
 mark_as_advanced(KOVRIN_GZIP)
@@ -65,6 +68,9 @@ if(KOVRIN_TESTS)
   endif()
   if(TARGET kovrin-cc)
     string(APPEND expected "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:kovrin-cc>\n")
+  endif()
+  if(TARGET kovrin-check)
+    string(APPEND expected "${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:kovrin-check>\n")
   endif()
   foreach(path IN LISTS KOVRIN_MAN_INSTALLED)
     string(APPEND expected "${path}\n")
@@ -113,6 +119,13 @@ if(TARGET kovrin-cc)
 
 kovrin-cc compiles SALT source, the decompiled text or source as people
 write it, back into a compiled script that Telix runs.")
+endif()
+if(TARGET kovrin-check)
+  string(APPEND CPACK_PACKAGE_DESCRIPTION "
+
+kovrin-check tells which functions of a decompiled script can be relied
+on: it compiles the decompiled text (or an edited source) back and names
+the first instruction where the code differs from the compiled script.")
 endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)

@@ -1,4 +1,5 @@
-# Static linking of the released tools (kovrin, kovrin-dis, kovrin-cc).
+# Static linking of the released tools (kovrin, kovrin-dis, kovrin-cc,
+# kovrin-check).
 #
 # A dynamically linked kovrin spends most of a run on a tiny script in the
 # dynamic loader: some 1.8 of its 2.0 million instructions, and half its
@@ -54,7 +55,7 @@ elseif(KOVRIN_STATIC)
     message(WARNING "KOVRIN_STATIC: this toolchain links neither -static nor "
                     "-static-libstdc++; the tools are linked dynamically")
   endif()
-  foreach(tool IN ITEMS kovrin kovrin-dis kovrin-cc)
+  foreach(tool IN ITEMS kovrin kovrin-dis kovrin-cc kovrin-check)
     if(TARGET ${tool} AND kovrin_static_options)
       target_link_options(${tool} PRIVATE ${kovrin_static_options})
     endif()

@@ -1,0 +1,290 @@
+#include "check/check.hpp"
+
+#include <cctype>
+#include <optional>
+#include <vector>
+
+#include "check/canonical.hpp"
+#include "check/compare.hpp"
+#include "compiler/compile.hpp"
+#include "names/format.hpp"
+#include "names/symbol_table.hpp"
+#include "script/decompile.hpp"
+
+namespace kovrin::check {
+
+namespace {
+
+constexpr const char* kRebuiltSource = "the rebuilt source";
+
+std::vector<std::string_view> splitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('\n', begin);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
+// Where kovrin's text holds a function: its header line (0-based), the line
+// after its closing brace, and whether it has one (a function kovrin could
+// not decode ends without it, at the end of the text).
+struct FunctionText {
+    std::size_t header;
+    std::size_t end;
+    bool closed;
+};
+
+bool isHeaderLine(std::string_view line) {
+    if (line.empty() || !(std::isalpha(static_cast<unsigned char>(line[0])) || line[0] == '_')) {
+        return false;
+    }
+    if (line.starts_with("int ") || line.starts_with("str ")) return false;
+    return line.back() == ')' && line.find('(') != std::string_view::npos;
+}
+
+// kovrin writes every function as its header at the start of a line, "{"
+// on the next, and "}" alone at the start of the line that ends it.
+std::vector<FunctionText> functionTexts(const std::vector<std::string_view>& lines) {
+    std::vector<FunctionText> found;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (!isHeaderLine(lines[i]) || lines[i + 1] != "{") continue;
+        FunctionText f{i, lines.size(), false};
+        for (std::size_t j = i + 2; j < lines.size(); ++j) {
+            if (lines[j] == "}") {
+                f.end = j + 1;
+                f.closed = true;
+                break;
+            }
+            if (j + 1 < lines.size() && isHeaderLine(lines[j]) && lines[j + 1] == "{") {
+                f.end = j;
+                break;
+            }
+        }
+        found.push_back(f);
+        i = f.end - 1;
+    }
+    return found;
+}
+
+// The global declaration lines kovrin wrote, outside every function.
+std::size_t globalLines(const std::vector<std::string_view>& lines,
+                        const std::vector<FunctionText>& functions) {
+    std::size_t count = 0;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (next < functions.size() && i == functions[next].header) {
+            i = functions[next].end - 1;
+            ++next;
+            continue;
+        }
+        if (lines[i].starts_with("int ") || lines[i].starts_with("str ")) ++count;
+    }
+    return count;
+}
+
+std::vector<std::pair<std::uint16_t, std::uint32_t>> linesOf(const Compiled& compiled) {
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> pairs;
+    pairs.reserve(compiled.lines.size());
+    for (const InstructionLine& l : compiled.lines) pairs.emplace_back(l.offset, l.line);
+    return pairs;
+}
+
+std::vector<std::pair<std::uint16_t, std::uint32_t>> linesOf(const LineMap& map) {
+    std::vector<std::pair<std::uint16_t, std::uint32_t>> pairs;
+    for (std::size_t line = 0; line < map.lineCount(); ++line) {
+        for (std::uint16_t offset : map.offsetsOf(line)) {
+            pairs.emplace_back(offset, static_cast<std::uint32_t>(line + 1));
+        }
+    }
+    return pairs;
+}
+
+// "line 14 of the rebuilt source ("Gint1 = ??UNKNOWN_GLOBAL??;") does not
+// compile: MESSAGE".
+std::string doesNotCompile(const Diagnostic& error, const SourceLines& lines) {
+    std::string text;
+    formatTo(text, "line %u of %s", error.line, lines.label().c_str());
+    const std::string quoted = lines.quote(error.line);
+    if (!quoted.empty()) text += " (\"" + quoted + "\")";
+    return text + " does not compile: " + error.message;
+}
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+ItemVerdict* findItem(ScriptVerdict& verdict, const std::string& name, bool isFunction) {
+    for (ItemVerdict& item : verdict.items) {
+        if (item.name == name && item.isFunction == isFunction) return &item;
+    }
+    return nullptr;
+}
+
+void notRebuilt(ItemVerdict& item, DifferenceKind kind, std::string why) {
+    item = ItemVerdict{item.name, item.isFunction, Verdict::NotRebuilt, kind, std::move(why),
+                       std::nullopt, std::nullopt, 0, 0};
+}
+
+}  // namespace
+
+RebuildCheck checkRebuilt(std::span<const std::uint8_t> file, std::string_view fileName) {
+    RebuildCheck result;
+    const CanonicalScript original = canonicalForm(file);
+    std::string outputName(fileName);
+    const std::size_t dot = outputName.find_last_of("./\\");
+    if (dot != std::string::npos && outputName[dot] == '.') outputName.resize(dot);
+    outputName += ".slt";
+    const Decompiled decompiled = decompile(file, fileName, outputName);
+    result.source = decompiled.text;
+
+    const std::vector<std::string_view> textLines = splitLines(result.source);
+    const std::vector<FunctionText> functions = functionTexts(textLines);
+    const SourceLines quoting(kRebuiltSource, result.source, {});
+
+    // Compile; every function whose text holds an error gets an empty body
+    // and the text is compiled again, until it compiles or an error lies
+    // outside every function.
+    std::vector<std::string> editable(textLines.begin(), textLines.end());
+    std::vector<std::optional<Diagnostic>> firstError(functions.size());
+    Compiled compiled;
+    std::optional<Diagnostic> outside;
+    for (std::size_t round = 0; round <= functions.size() + 1; ++round) {
+        compiled = compile(joinLines(editable));
+        if (compiled.ok()) break;
+        bool progress = false;
+        for (const Diagnostic& error : compiled.errors) {
+            const std::size_t line = error.line == 0 ? 0 : error.line - 1;
+            std::optional<std::size_t> owner;
+            for (std::size_t f = 0; f < functions.size(); ++f) {
+                const bool last = !functions[f].closed && f + 1 == functions.size();
+                if (line >= functions[f].header &&
+                    (line < functions[f].end || last)) {
+                    owner = f;
+                }
+            }
+            if (!owner) {
+                // The line kovrin writes where a record cannot be read stands
+                // outside every function; the records behind it are lost
+                // anyway.
+                if (line < editable.size() && editable[line].starts_with("Unknown tag ")) {
+                    editable[line].clear();
+                    progress = true;
+                    continue;
+                }
+                if (!outside) outside = error;
+                continue;
+            }
+            if (firstError[*owner]) continue;
+            firstError[*owner] = error;
+            const FunctionText& f = functions[*owner];
+            if (line == f.header) {
+                const std::size_t paren = editable[f.header].find('(');
+                editable[f.header] = editable[f.header].substr(0, paren) + "()";
+            }
+            editable[f.header + 1] = "{ }";
+            for (std::size_t i = f.header + 2; i < f.end; ++i) editable[i].clear();
+            progress = true;
+        }
+        if (outside || !progress) break;
+    }
+
+    ScriptVerdict& verdict = result.verdict;
+    if (!compiled.ok()) {
+        verdict.functions = original.functions.size();
+        verdict.globals = original.globals.size();
+        const Diagnostic& error = outside ? *outside : compiled.errors.front();
+        verdict.notCompared = doesNotCompile(error, quoting);
+        return result;
+    }
+
+    const CanonicalScript rebuilt = canonicalForm(compiled.bytes);
+    verdict = compareScripts(original, SourceLines("the compiled script", result.source,
+                                                   linesOf(decompiled.lines)),
+                             rebuilt, SourceLines(kRebuiltSource, result.source, linesOf(compiled)));
+
+    // Functions in the text are kovrin's functions in their order; what the
+    // text lacks, kovrin did not reach.
+    bool stopped = false;
+    for (std::size_t f = 0; f < original.functions.size(); ++f) {
+        ItemVerdict* item = findItem(verdict, original.functions[f].name, true);
+        if (item == nullptr) continue;
+        if (f >= functions.size()) {
+            notRebuilt(*item, DifferenceKind::NotDecoded, "kovrin stopped decoding the script before it");
+            stopped = true;
+            continue;
+        }
+        std::string why;
+        if (!functions[f].closed) {
+            why = "kovrin could not decode it";
+            stopped = true;
+        }
+        if (firstError[f]) {
+            if (!why.empty()) why += "; ";
+            why += doesNotCompile(*firstError[f], quoting);
+        }
+        if (!why.empty()) {
+            notRebuilt(*item, functions[f].closed ? DifferenceKind::DoesNotCompile
+                                                  : DifferenceKind::NotDecoded,
+                       std::move(why));
+        }
+    }
+    // A reference kovrin could not name (a global whose record lies behind
+    // it) is printed as a name that compiles to a reference to nothing: the
+    // function is not rebuilt when that is where it first differs.
+    for (const Function& function : original.functions) {
+        ItemVerdict* item = findItem(verdict, function.name, true);
+        if (item == nullptr || item->verdict != Verdict::Differs || !item->originalOffset) continue;
+        for (const Instruction& in : function.code) {
+            if (in.offset != *item->originalOffset) continue;
+            if (in.name == kUnknownGlobal || in.name == kUnknownLocal) {
+                item->verdict = Verdict::NotRebuilt;
+                item->kind = DifferenceKind::Unnamed;
+                item->difference = "kovrin could not name what it refers to: " + item->difference;
+            }
+            break;
+        }
+    }
+    const std::size_t written = globalLines(textLines, functions);
+    for (std::size_t g = written; g < original.globals.size(); ++g) {
+        ItemVerdict* item = findItem(verdict, original.globals[g].name, false);
+        if (item != nullptr) {
+            notRebuilt(*item, DifferenceKind::NotDecoded, "kovrin stopped decoding the script before it");
+        }
+        stopped = true;
+    }
+    if (stopped || original.stoppedAt) {
+        // What only follows from the missing records is no difference of
+        // its own.
+        std::erase_if(verdict.others, [](const std::string& other) {
+            return other.starts_with("main is ");
+        });
+    }
+    return result;
+}
+
+ScriptVerdict checkSource(std::span<const std::uint8_t> file, std::string_view source,
+                          std::string_view sourceName) {
+    const CanonicalScript original = canonicalForm(file);
+    const Compiled compiled = compile(source);
+    const SourceLines lines(std::string(sourceName), source, linesOf(compiled));
+    if (!compiled.ok()) {
+        ScriptVerdict verdict;
+        verdict.functions = original.functions.size();
+        verdict.globals = original.globals.size();
+        verdict.notCompared = doesNotCompile(compiled.errors.front(), lines);
+        return verdict;
+    }
+    return compareScripts(original, SourceLines("the compiled script", "", {}),
+                          canonicalForm(compiled.bytes), lines);
+}
+
+}  // namespace kovrin::check

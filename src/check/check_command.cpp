@@ -1,0 +1,127 @@
+#include "check/check_command.hpp"
+
+#include <cstdint>
+
+#include "check/canonical.hpp"
+#include "check/check.hpp"
+#include "check/report.hpp"
+#include "support/display_path.hpp"
+#include "support/whole_file.hpp"
+
+namespace kovrin::check {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kovrin-check [-q] FILE.slc...\n"
+    "       kovrin-check [-q] FILE.slc FILE.slt\n";
+constexpr const char* kVersion = "kovrin-check 1.00\n";
+constexpr const char* kHelp =
+    "usage: kovrin-check [-q] FILE.slc...\n"
+    "       kovrin-check [-q] FILE.slc FILE.slt\n"
+    "       kovrin-check --help | --version\n"
+    "\n"
+    "Shows whether a decompiled source means what the compiled script does.\n"
+    "The first form decompiles each compiled Telix SALT script (.slc) as kovrin\n"
+    "does, compiles the text back, and compares the two compiled scripts; the\n"
+    "second compares a compiled script with a source (.slt) that has been\n"
+    "edited. Encodings that mean the same program count as the same (see\n"
+    "kovrin-check(1)).\n"
+    "\n"
+    "For each file a line says how many of its functions and globals were\n"
+    "rebuilt faithfully, and a line for each one that was not says where it\n"
+    "first differs. Reports go to standard output, errors about files to\n"
+    "standard error. The exit status is 0 when every file was rebuilt\n"
+    "faithfully, 1 otherwise.\n"
+    "\n"
+    "  -q         report only the files that were not rebuilt faithfully\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
+
+bool endsWithSlt(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& c : tail) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return tail == ".slt";
+}
+
+// The compiled script at `path`, or false after saying on `err` why not.
+bool readScript(const std::string& path, std::vector<std::uint8_t>& bytes, std::ostream& err) {
+    std::string error;
+    if (!readWholeFile(path, bytes, error)) {
+        err << "kovrin-check: " << displayPath(path) << ": " << error << '\n';
+        return false;
+    }
+    if (!isCompiledScript(bytes)) {
+        err << "kovrin-check: " << displayPath(path) << ": not a compiled SALT script\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    bool quiet = false;
+    std::vector<std::string> files;
+    for (const std::string& arg : args) {
+        if (arg.empty() || arg[0] != '-') {
+            files.push_back(arg);
+            continue;
+        }
+        if (arg == "-q") {
+            quiet = true;
+            continue;
+        }
+        if (arg == "--help") {
+            out << kHelp;
+            return 0;
+        }
+        if (arg == "--version") {
+            out << kVersion;
+            return 0;
+        }
+        err << "kovrin-check: unknown option: " << displayPath(arg) << '\n' << kUsage;
+        return 1;
+    }
+    if (files.empty()) {
+        err << "kovrin-check: no files given\n" << kUsage;
+        return 1;
+    }
+
+    const auto show = [&](const std::string& path, const ScriptVerdict& verdict) {
+        if (!quiet || !verdict.faithful()) out << formatReport(displayPath(path), verdict);
+        return verdict.faithful() ? 0 : 1;
+    };
+
+    if (files.size() == 2 && endsWithSlt(files[1])) {
+        std::vector<std::uint8_t> bytes;
+        if (!readScript(files[0], bytes, err)) return 1;
+        std::vector<std::uint8_t> source;
+        std::string error;
+        if (!readWholeFile(files[1], source, error)) {
+            err << "kovrin-check: " << displayPath(files[1]) << ": " << error << '\n';
+            return 1;
+        }
+        const std::string text(source.begin(), source.end());
+        const int status = show(files[0], checkSource(bytes, text, displayPath(files[1])));
+        out.flush();
+        return status;
+    }
+
+    int status = 0;
+    for (const std::string& path : files) {
+        std::vector<std::uint8_t> bytes;
+        if (!readScript(path, bytes, err)) {
+            status = 1;
+            continue;
+        }
+        status |= show(path, checkRebuilt(bytes, path).verdict);
+    }
+    out.flush();
+    return status;
+}
+
+}  // namespace kovrin::check

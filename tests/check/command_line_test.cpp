@@ -1,0 +1,158 @@
+// The kovrin-check command as a user runs it: both forms, -q, options and
+// usage errors, files that cannot be read, what goes to standard output and
+// what to standard error, and the exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.hpp"
+#include "support/tool_run.hpp"
+
+namespace kovrin::test {
+namespace {
+
+ToolResult runCheck(const std::filesystem::path& workDir, const std::vector<std::string>& args) {
+    return runProgram(KOVRIN_CHECK_EXE, workDir, args, "");
+}
+
+const std::string kUsage =
+    "usage: kovrin-check [-q] FILE.slc...\n"
+    "       kovrin-check [-q] FILE.slc FILE.slt\n";
+
+// Header and main() { prints( "Hi" ); }.
+const std::string kHi = std::string(
+    "\x0B\x1D\x2B\x1A\x00\x00\x0C\x00\x00\x00\x00\x00"  // codeSize 12, mainOffset 0
+    "\x30"                                              // args
+    "\x21\x02Hi\x00"                                    // str "Hi"
+    "\x2C\x51\x31"                                      // callb prints
+    "\x2E"                                              // expr
+    "\x26\x42",                                         // end
+    12 + 12);
+
+// Header and main() { while ( 1 ) { while ( 2 ) { goto past the outer loop; } } },
+// whose goto kovrin prints as a break of the inner loop.
+const std::string kLoops = std::string(
+    "\x0B\x1D\x2B\x1A\x00\x00\x15\x00\x00\x00\x00\x00"  // codeSize 21, mainOffset 0
+    "\x25\x01\x2A\x13\x00"                              // 0000 1; jfalse 0013
+    "\x25\x02\x2A\x10\x00"                              // 0005 2; jfalse 0010
+    "\x2B\x13\x00"                                      // 000A goto 0013
+    "\x28\x05\x00"                                      // 000D jmp 0005
+    "\x28\x00\x00"                                      // 0010 jmp 0000
+    "\x26\x42",                                         // 0013 end
+    12 + 21);
+
+const std::string kHiFaithful = "hi.slc: 1 function, 0 globals: all rebuilt faithfully\n";
+const std::string kLoopsReport =
+    "loops.slc: 1 function, 0 globals: 0 of 1 rebuilt faithfully\n"
+    "loops.slc: main: at 000A the compiled script jumps to 0013; line 26 of the rebuilt source "
+    "(\"break;\") jumps to 0011\n";
+
+TEST(CheckCommandLine, HelpAndVersionGoToStandardOutput) {
+    TempDir dir;
+    const ToolResult help = runCheck(dir.path(), {"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out.rfind(kUsage + "       kovrin-check --help | --version\n", 0), 0u)
+        << help.out;
+
+    dir.write("hi.slc", kHi);
+    const ToolResult version = runCheck(dir.path(), {"-q", "hi.slc", "--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "kovrin-check 1.00\n");
+    EXPECT_EQ(version.err, "");
+}
+
+TEST(CheckCommandLine, UsageErrorsCheckNothing) {
+    TempDir dir;
+    dir.write("hi.slc", kHi);
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{}, "kovrin-check: no files given\n" + kUsage},
+        {{"-q"}, "kovrin-check: no files given\n" + kUsage},
+        {{"hi.slc", "-x"}, "kovrin-check: unknown option: -x\n" + kUsage},
+        {{"--quiet", "--help"}, "kovrin-check: unknown option: --quiet\n" + kUsage},
+    };
+    for (const Case& c : cases) {
+        const ToolResult r = runCheck(dir.path(), c.args);
+        EXPECT_EQ(r.status, 1) << c.err;
+        EXPECT_EQ(r.out, "") << c.err;
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(CheckCommandLine, ReportsEveryFileAndTheExitStatusSaysWhetherAllAreFaithful) {
+    TempDir dir;
+    dir.write("hi.slc", kHi);
+    dir.write("loops.slc", kLoops);
+    dir.write("text.slc", "not a script at all");
+    const ToolResult faithful = runCheck(dir.path(), {"hi.slc"});
+    EXPECT_EQ(faithful.status, 0);
+    EXPECT_EQ(faithful.out, kHiFaithful);
+    EXPECT_EQ(faithful.err, "");
+
+    const ToolResult mixed =
+        runCheck(dir.path(), {"hi.slc", "missing.slc", "loops.slc", "text.slc", "hi.slc"});
+    EXPECT_EQ(mixed.status, 1);
+    EXPECT_EQ(mixed.out, kHiFaithful + kLoopsReport + kHiFaithful);
+    EXPECT_EQ(mixed.err,
+              "kovrin-check: missing.slc: No such file or directory\n"
+              "kovrin-check: text.slc: not a compiled SALT script\n");
+
+    // -q leaves out the faithful files only.
+    const ToolResult quiet = runCheck(dir.path(), {"hi.slc", "-q", "loops.slc"});
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(quiet.out, kLoopsReport);
+    const ToolResult silent = runCheck(dir.path(), {"-q", "hi.slc"});
+    EXPECT_EQ(silent.status, 0);
+    EXPECT_EQ(silent.out, "");
+}
+
+// Two files, the second ending in .slt: the script against that source.
+TEST(CheckCommandLine, ScriptAgainstAnEditedSource) {
+    TempDir dir;
+    dir.write("hi.slc", kHi);
+    dir.write("hi.slt", "main() { prints(\"Hi\"); }  // greets\n");
+    dir.write("HO.SLT", "main()\n{\n  prints( \"Ho\" );\n}\n");
+    dir.write("bad.slt", "main() {\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"hi.slc", "hi.slt"}, 0, kHiFaithful, ""},
+        {{"-q", "hi.slc", "hi.slt"}, 0, "", ""},
+        {{"hi.slc", "HO.SLT"},
+         1,
+         "hi.slc: 1 function, 0 globals: 0 of 1 rebuilt faithfully\n"
+         "hi.slc: main: at 0001 the compiled script pushes the string \"Hi\"; line 3 of HO.SLT "
+         "(\"prints( \"Ho\" );\") pushes the string \"Ho\"\n",
+         ""},
+        {{"hi.slc", "bad.slt"},
+         1,
+         "hi.slc: 1 function, 0 globals: not rebuilt: line 2 of bad.slt does not compile: "
+         "expected '}' before the end of the source\n",
+         ""},
+        {{"hi.slc", "gone.slt"}, 1, "", "kovrin-check: gone.slt: No such file or directory\n"},
+        {{"hi.slt", "hi.slt"}, 1, "", "kovrin-check: hi.slt: not a compiled SALT script\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolResult r = runCheck(dir.path(), c.args);
+        EXPECT_EQ(r.status, c.status) << c.args.back();
+        EXPECT_EQ(r.out, c.out) << c.args.back();
+        EXPECT_EQ(r.err, c.err) << c.args.back();
+    }
+    // Three files are all compiled scripts, whatever their names.
+    const ToolResult three = runCheck(dir.path(), {"hi.slc", "hi.slc", "hi.slt"});
+    EXPECT_EQ(three.status, 1);
+    EXPECT_EQ(three.out, kHiFaithful + kHiFaithful);
+    EXPECT_EQ(three.err, "kovrin-check: hi.slt: not a compiled SALT script\n");
+}
+
+}  // namespace
+}  // namespace kovrin::test

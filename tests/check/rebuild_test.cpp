@@ -1,0 +1,185 @@
+// Golden reports of the checker on whole scripts: the bundled examples, and
+// hand-built scripts whose decompiled text means something else than the
+// code, or does not compile, or that a user has edited.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "check/check.hpp"
+#include "check/report.hpp"
+#include "example_scripts.hpp"
+#include "format/opcodes.hpp"
+#include "support/code_builder.hpp"
+
+namespace kovrin::check {
+namespace {
+
+using test::CodeBuilder;
+using Bytes = std::vector<std::uint8_t>;
+
+std::string rebuiltReport(const Bytes& file) {
+    return formatReport("t.slc", checkRebuilt(file, "t.slc").verdict);
+}
+
+std::string sourceReport(const Bytes& file, const std::string& source) {
+    return formatReport("t.slc", checkSource(file, source, "t.slt"));
+}
+
+TEST(Rebuild, BundledExamplesAreRebuiltFaithfully) {
+    std::string reports;
+    for (const examples::ExampleScript& example : examples::exampleScripts()) {
+        reports += formatReport(example.name + ".slc",
+                                checkRebuilt(example.bytes, example.name + ".slc").verdict);
+    }
+    EXPECT_EQ(reports,
+              "hello.slc: 1 function, 0 globals: all rebuilt faithfully\n"
+              "callbbs.slc: 2 functions, 3 globals: all rebuilt faithfully\n"
+              "retry.slc: 1 function, 0 globals: all rebuilt faithfully\n");
+}
+
+// while ( 1 ) { while ( 2 ) { goto past the outer loop; } }
+// The goto's target is the end of a loop whose body is being decoded, so it
+// prints as "break;", which leaves the inner loop only.
+TEST(Rebuild, GotoPrintedAsBreakOutOfTheWrongLoop) {
+    CodeBuilder b;
+    b.label("main").label("outer").op(op::Int8Lit).u8(1).jump(op::CondJump, "outerEnd");
+    b.label("inner").op(op::Int8Lit).u8(2).jump(op::CondJump, "innerEnd");
+    b.jump(op::Goto, "outerEnd");
+    b.jump(op::Jump, "inner");
+    b.label("innerEnd").jump(op::Jump, "outer");
+    b.label("outerEnd").endFunction();
+    const RebuildCheck check = checkRebuilt(b.script("main"), "t.slc");
+    EXPECT_EQ(formatReport("t.slc", check.verdict),
+              "t.slc: 1 function, 0 globals: 0 of 1 rebuilt faithfully\n"
+              "t.slc: main: at 000A the compiled script jumps to 0013; line 26 of the rebuilt "
+              "source (\"break;\") jumps to 0011\n");
+    const ItemVerdict& item = check.verdict.items.at(0);
+    EXPECT_EQ(item.kind, DifferenceKind::JumpTarget);
+    EXPECT_EQ(item.originalOffset, 0x000A);
+    EXPECT_EQ(item.rebuiltOffset, 0x000B);
+    EXPECT_EQ(item.rebuiltLine, 26u);
+}
+
+// main() { Gint1; } with the global's record behind main: kovrin has not
+// named it yet when main refers to it.
+TEST(Rebuild, GlobalReferredToBeforeItsRecord) {
+    CodeBuilder b;
+    b.label("main").op(op::GlobalRef).ref("g").op(op::ExprStatement).endFunction();
+    b.label("g").op(op::GlobalInt).i32(5);
+    EXPECT_EQ(rebuiltReport(b.script("main")),
+              "t.slc: 1 function, 1 global: 1 of 2 rebuilt faithfully\n"
+              "t.slc: main: not rebuilt: kovrin could not name what it refers to: at 0000 the "
+              "compiled script refers to the global at 0006, which kovrin prints as "
+              "??UNKNOWN_GLOBAL??; line 20 of the rebuilt source (\"??UNKNOWN_GLOBAL??;\") "
+              "refers to the global at 0000, which kovrin prints as ??UNKNOWN_GLOBAL??\n");
+}
+
+// main() is fine; Func2 fails to decode, in each of the two ways a
+// function can: a conditional jump without a condition (its instructions
+// can still be read, so the global behind it is known and not reached), and
+// a byte that is no instruction (nothing behind it can be read).
+TEST(Rebuild, FunctionThatCannotBeDecoded) {
+    CodeBuilder noCondition;
+    noCondition.label("main").op(op::Int8Lit).u8(1).op(op::ExprStatement).endFunction();
+    noCondition.op(op::Int8Lit).u8(2).op(op::ExprStatement).jump(op::CondJump, "end");
+    noCondition.label("end").endFunction();
+    noCondition.op(op::GlobalInt).i32(5);
+    EXPECT_EQ(rebuiltReport(noCondition.script("main")),
+              "t.slc: 2 functions, 1 global: 1 of 3 rebuilt faithfully\n"
+              "t.slc: Func2: not rebuilt: kovrin could not decode it; line 27 of the rebuilt "
+              "source does not compile: expected '}' before the end of the source\n"
+              "t.slc: Gint1: not rebuilt: kovrin stopped decoding the script before it\n");
+
+    CodeBuilder unknown;
+    unknown.label("main").op(op::Int8Lit).u8(1).op(op::ExprStatement).endFunction();
+    unknown.op(op::Int8Lit).u8(2).op(op::ExprStatement).op(0x22).endFunction();
+    unknown.op(op::GlobalInt).i32(5);
+    EXPECT_EQ(rebuiltReport(unknown.script("main")),
+              "t.slc: 2 functions, 0 globals: 1 of 2 rebuilt faithfully\n"
+              "t.slc: Func2: not rebuilt: kovrin could not decode it; line 27 of the rebuilt "
+              "source (\"Unknown tag 0022\") does not compile: 'Unknown' was not declared\n");
+}
+
+// A script and sources written by hand against it.
+Bytes editedScript() {
+    // int Gint1 = 3;
+    // main() { int Lint1 = 0; while ( Lint1 < Gint1 ) { Lint1 = Lint1 + 1; prints( "x" ); } Func1( Lint1 ); }
+    // Func1( int fp1 ) { return( fp1 * 2 ); }
+    CodeBuilder b;
+    b.label("g").op(op::GlobalInt).i32(3);
+    b.label("main").op(op::LocalInt).i32(0);
+    b.label("test").op(op::LocalIntRef).i16(-5).op(op::GlobalRef).ref("g").op(10);
+    b.jump(op::CondJump, "end");
+    b.op(op::LocalIntRef).i16(-5).op(op::LocalIntRef).i16(-5).op(op::Int8Lit).u8(1).op(8);
+    b.op(op::AssignSwapped).op(op::ExprStatement);
+    b.op(op::ArgsStart).op(op::StringLit).str8("x").op(op::CallBuiltin).u16(0x3151);
+    b.op(op::ExprStatement).jump(op::Jump, "test");
+    b.label("end").op(op::ArgsStart).op(op::LocalIntRef).i16(-5).op(op::CallScript).ref("f");
+    b.op(op::ExprStatement).endFunction();
+    b.label("f").op(op::LocalIntRef).i16(0).op(op::Int8Lit).u8(2).op(5);
+    b.op(kAmpersandByte).endFunction();
+    return b.script("main");
+}
+
+TEST(Rebuild, EditedSourceThatIsStillEquivalent) {
+    const std::string renamedCommentedReflowed =
+        "// How many times to say x.\r\n"
+        "int times = 3;\r\n"
+        "\r\n"
+        "main()\r\n"
+        "{\r\n"
+        "  int count = 0;   /* how far we are */\r\n"
+        "  while (count < times) { count = count + 1; prints(\"x\"); }\r\n"
+        "  twice(count);\r\n"
+        "}\r\n"
+        "\r\n"
+        "twice(int n) { return n * 2; }\r\n";
+    EXPECT_EQ(sourceReport(editedScript(), renamedCommentedReflowed),
+              "t.slc: 2 functions, 1 global: all rebuilt faithfully\n");
+}
+
+TEST(Rebuild, EditedSourceThatIsNotEquivalent) {
+    const std::string operatorChanged =
+        "int times = 3;\n"
+        "main()\n"
+        "{\n"
+        "  int count = 0;\n"
+        "  while ( count <= times )\n"
+        "  {\n"
+        "    count = count + 1;\n"
+        "    prints( \"x\" );\n"
+        "  }\n"
+        "  twice( count );\n"
+        "}\n"
+        "twice( int n ) { return( n * 2 ); }\n";
+    EXPECT_EQ(sourceReport(editedScript(), operatorChanged),
+              "t.slc: 2 functions, 1 global: 2 of 3 rebuilt faithfully\n"
+              "t.slc: main: at 0010 the compiled script applies \"<\"; line 5 of t.slt (\"while "
+              "( count <= times )\") applies \"<=\"\n");
+
+    const std::string statementMoved =
+        "int times = 3;\n"
+        "main()\n"
+        "{\n"
+        "  int count = 0;\n"
+        "  while ( count < times )\n"
+        "  {\n"
+        "    prints( \"x\" );\n"
+        "    count = count + 1;\n"
+        "  }\n"
+        "  twice( count );\n"
+        "}\n"
+        "twice( int n ) { return( n * 2 ); }\n";
+    EXPECT_EQ(sourceReport(editedScript(), statementMoved),
+              "t.slc: 2 functions, 1 global: 2 of 3 rebuilt faithfully\n"
+              "t.slc: main: at 0014 the compiled script refers to the int local Lint1; line 7 "
+              "of t.slt (\"prints( \"x\" );\") begins a call's arguments\n");
+
+    EXPECT_EQ(sourceReport(editedScript(), "main() { x; }\n"),
+              "t.slc: 2 functions, 1 global: not rebuilt: line 1 of t.slt (\"main() { x; }\") "
+              "does not compile: 'x' was not declared\n");
+}
+
+}  // namespace
+}  // namespace kovrin::check

@@ -197,6 +197,8 @@ CanonicalScript Walker::run() {
             if (!function(*tag, offset, position)) break;
         } else {
             script_.stoppedAt = offset;
+            script_.stoppedOn = *tag;
+            script_.stoppedBetweenRecords = true;
             break;
         }
     }
@@ -238,6 +240,7 @@ bool Walker::function(Opcode first, std::uint16_t offset, std::size_t position) 
             function.code.push_back(std::move(in));
             if (!readable) {
                 script_.stoppedAt = at;
+                script_.stoppedOn = opcode;
                 return false;
             }
         }

@@ -100,6 +100,9 @@ struct CanonicalScript {
     // Where the walk stopped early: an unknown record tag, or an instruction
     // the decompiler cannot read; nullopt when it read everything.
     std::optional<std::uint16_t> stoppedAt;
+    // The opcode found there, and whether it began a record.
+    Opcode stoppedOn = 0;
+    bool stoppedBetweenRecords = false;
 };
 
 // False when `file` is not a compiled script (its header is refused).

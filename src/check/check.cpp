@@ -268,6 +268,17 @@ RebuildCheck checkRebuilt(std::span<const std::uint8_t> file, std::string_view f
             return other.starts_with("main is ");
         });
     }
+    if (original.stoppedBetweenRecords) {
+        // Nothing behind a byte that begins no record can be read: what
+        // lies there is unknown, and was not rebuilt.
+        std::string text;
+        formatTo(text,
+                 "at %04X kovrin stopped decoding the script: no record begins with %04X, and "
+                 "nothing behind it was rebuilt",
+                 static_cast<unsigned>(*original.stoppedAt),
+                 static_cast<unsigned>(original.stoppedOn));
+        verdict.others.push_back(std::move(text));
+    }
     return result;
 }
 

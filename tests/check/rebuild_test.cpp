@@ -77,8 +77,9 @@ TEST(Rebuild, GlobalReferredToBeforeItsRecord) {
 
 // main() is fine; Func2 fails to decode, in each of the two ways a
 // function can: a conditional jump without a condition (its instructions
-// can still be read, so the global behind it is known and not reached), and
-// a byte that is no instruction (nothing behind it can be read).
+// can still be read, so the record behind it is known and not reached), and
+// a byte that is no instruction (nothing behind it can be read). A record
+// that begins with no record tag stops the script as well.
 TEST(Rebuild, FunctionThatCannotBeDecoded) {
     CodeBuilder noCondition;
     noCondition.label("main").op(op::Int8Lit).u8(1).op(op::ExprStatement).endFunction();
@@ -99,6 +100,35 @@ TEST(Rebuild, FunctionThatCannotBeDecoded) {
               "t.slc: 2 functions, 0 globals: 1 of 2 rebuilt faithfully\n"
               "t.slc: Func2: not rebuilt: kovrin could not decode it; line 27 of the rebuilt "
               "source (\"Unknown tag 0022\") does not compile: 'Unknown' was not declared\n");
+
+    CodeBuilder noRecord;
+    noRecord.label("main").op(op::Int8Lit).u8(1).op(op::ExprStatement).endFunction();
+    noRecord.op(0x22).op(op::GlobalInt).i32(5);
+    EXPECT_EQ(rebuiltReport(noRecord.script("main")),
+              "t.slc: 1 function, 0 globals: 1 of 1 rebuilt faithfully\n"
+              "t.slc: at 0005 kovrin stopped decoding the script: no record begins with 0022, "
+              "and nothing behind it was rebuilt\n");
+}
+
+// main() calls Func2, which lies behind Func3, which kovrin cannot decode:
+// main's text calls a function the text never defines, so it does not
+// compile either. Each is left with an empty body in turn, and the rest
+// compared.
+TEST(Rebuild, FunctionCallingOneThatWasNeverReached) {
+    CodeBuilder b;
+    b.label("main").op(op::ArgsStart).op(op::CallScript).ref("f3").op(op::ExprStatement);
+    b.op(op::Int8Lit).u8(7).op(op::ExprStatement).endFunction();
+    b.label("g").op(op::GlobalInt).i32(1);
+    b.label("f2").op(op::GlobalRef).ref("g").op(op::ExprStatement).jump(op::CondJump, "f2end");
+    b.label("f2end").endFunction();
+    b.label("f3").op(op::Int8Lit).u8(3).op(op::ExprStatement).endFunction();
+    EXPECT_EQ(rebuiltReport(b.script("main")),
+              "t.slc: 3 functions, 1 global: 1 of 4 rebuilt faithfully\n"
+              "t.slc: main: not rebuilt: line 20 of the rebuilt source (\"Func2();\") does not "
+              "compile: 'Func2' was not declared\n"
+              "t.slc: Func3: not rebuilt: kovrin could not decode it; line 29 of the rebuilt "
+              "source does not compile: expected '}' before the end of the source\n"
+              "t.slc: Func2: not rebuilt: kovrin stopped decoding the script before it\n");
 }
 
 // A script and sources written by hand against it.

@@ -16,6 +16,7 @@ namespace kovrin::check {
 namespace {
 
 constexpr const char* kRebuiltSource = "the rebuilt source";
+constexpr const char* kNotAScript = "not a compiled SALT script";
 
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -138,6 +139,10 @@ void notRebuilt(ItemVerdict& item, DifferenceKind kind, std::string why) {
 
 RebuildCheck checkRebuilt(std::span<const std::uint8_t> file, std::string_view fileName) {
     RebuildCheck result;
+    if (!isCompiledScript(file)) {
+        result.verdict.notCompared = kNotAScript;
+        return result;
+    }
     const CanonicalScript original = canonicalForm(file);
     std::string outputName(fileName);
     const std::size_t dot = outputName.find_last_of("./\\");
@@ -284,6 +289,11 @@ RebuildCheck checkRebuilt(std::span<const std::uint8_t> file, std::string_view f
 
 ScriptVerdict checkSource(std::span<const std::uint8_t> file, std::string_view source,
                           std::string_view sourceName) {
+    if (!isCompiledScript(file)) {
+        ScriptVerdict verdict;
+        verdict.notCompared = kNotAScript;
+        return verdict;
+    }
     const CanonicalScript original = canonicalForm(file);
     const Compiled compiled = compile(source);
     const SourceLines lines(std::string(sourceName), source, linesOf(compiled));

@@ -18,8 +18,9 @@
 // reflowed) still compile to the same code as the compiled script? A source
 // that does not compile is not compared at all: the verdict says why.
 //
-// Both take the whole file, which must be a compiled script
-// (isCompiledScript); names are only used in the words.
+// Both take the whole file; one that is not a compiled script
+// (isCompiledScript) is not compared, and the verdict says so. Names are
+// only used in the words.
 #pragma once
 
 #include <cstdint>

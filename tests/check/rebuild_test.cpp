@@ -206,6 +206,10 @@ TEST(Rebuild, EditedSourceThatIsNotEquivalent) {
               "t.slc: main: at 0014 the compiled script refers to the int local Lint1; line 7 "
               "of t.slt (\"prints( \"x\" );\") begins a call's arguments\n");
 
+    EXPECT_EQ(sourceReport({1, 2, 3}, "main() { }\n"),
+              "t.slc: 0 functions, 0 globals: not rebuilt: not a compiled SALT script\n");
+    EXPECT_EQ(rebuiltReport({}),
+              "t.slc: 0 functions, 0 globals: not rebuilt: not a compiled SALT script\n");
     EXPECT_EQ(sourceReport(editedScript(), "main() { x; }\n"),
               "t.slc: 2 functions, 1 global: not rebuilt: line 1 of t.slt (\"main() { x; }\") "
               "does not compile: 'x' was not declared\n");

@@ -186,6 +186,23 @@ TEST(Equivalence, JumpTargetsCompareAsTheInstructionTheyReach) {
     toStatement.label("end").op(op::Int8Lit).u8(3).op(op::ExprStatement).endFunction();
     EXPECT_EQ(reportOf(toMark.script("main"), toStatement.script("main")),
               "t.slc: 1 function, 0 globals: all rebuilt faithfully\n");
+
+    // A jump into the middle of an instruction is that instruction and how
+    // far into it, wherever the instruction stands.
+    const auto inside = [](bool mark, int into) {
+        CodeBuilder b;
+        b.label("main").op(op::Int8Lit).u8(1).op(op::ExprStatement);
+        if (mark) b.op(op::StatementStart);
+        b.label("lit").op(op::Int16Lit).i16(5).op(op::ExprStatement);
+        b.op(kJumpByte).ref("lit", into).endFunction();
+        return b.script("main");
+    };
+    EXPECT_EQ(reportOf(inside(false, 1), inside(true, 1)),
+              "t.slc: 1 function, 0 globals: all rebuilt faithfully\n");
+    EXPECT_EQ(reportOf(inside(false, 1), inside(true, 2)),
+              "t.slc: 1 function, 0 globals: 0 of 1 rebuilt faithfully\n"
+              "t.slc: main: at 0007 the compiled script jumps to 0004; at 0008 the rebuilt "
+              "script jumps to 0006\n");
 }
 
 // The same function with one thing changed: each is found at its first

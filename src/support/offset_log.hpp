@@ -13,25 +13,23 @@
 // later ones go straight there: the map has one slot per offset, so a log
 // never grows with the length of the function beyond that.
 //
-// The log's storage starts small and doubles as a function needs it, and
-// is kept for the next function. A decoder is made for every script, and
-// setting aside the whole log up front cost more than it saved: a block
-// that large, taken and given back for each script, had the allocator hand
-// its pages back to the system and fault them in again every time.
+// The log is a standard vector: its storage starts small and doubles as a
+// function needs it, and is kept for the next function. Setting aside the
+// whole log up front cost more than it saved: a block that large, taken and
+// given back for each script, had the allocator hand its pages back to the
+// system and fault them in again every time.
 //
 // Of the notes for one offset, the last one made by replace() holds; with
 // none, the first one made by note().
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
+#include <vector>
 
 #include "support/offset_map.hpp"
-#include "support/uninitialized_array.hpp"
 
 namespace kovrin {
 
@@ -50,9 +48,9 @@ public:
             const int* value = map_.lookup(k);
             return value != nullptr ? std::optional<int>(*value) : std::nullopt;
         }
-        const Entry* end = entries_.get() + size_;
-        const Entry* it = std::lower_bound(static_cast<const Entry*>(entries_.get()), end, k,
-                                           [](const Entry& e, Offset key) { return e.offset < key; });
+        const auto end = entries_.end();
+        auto it = std::lower_bound(entries_.begin(), end, k,
+                                   [](const Entry& e, Offset key) { return e.offset < key; });
         if (it == end || it->offset != k) return std::nullopt;
         int value = it->value;
         for (++it; it != end && it->offset == k; ++it) {
@@ -63,7 +61,7 @@ public:
     bool has(Offset k) const { return lookup(k).has_value(); }
 
     void clear() {
-        size_ = 0;
+        entries_.clear();
         last_ = 0;
         map_.empty();
     }
@@ -80,30 +78,20 @@ private:
 
     bool mapped() const { return last_ == kAboveOffsets; }
 
-    // The common case, a rising offset with room in the log, is written in
-    // place.
+    // The common case, a rising offset with room in the log, goes at its
+    // end.
     void push(Offset k, int value, bool replaces) {
-        if (k < last_ || size_ == capacity_) return pushSlow(k, value, replaces);
-        entries_[size_++] = Entry{k, replaces, value};
+        if (k < last_ || entries_.size() == kLogLimit) return pushToMap(k, value, replaces);
+        entries_.push_back(Entry{k, replaces, value});
         last_ = k;
     }
 
-    // A falling offset, or a full log: the log grows while it may, and
-    // the notes move into the map after that.
-    void pushSlow(Offset k, int value, bool replaces) {
-        if (k < last_ || capacity_ == kLogLimit) return pushToMap(k, value, replaces);
-        const std::size_t capacity = capacity_ == 0 ? kFirstCapacity : 2 * capacity_;
-        auto grown = makeUninitializedArray<Entry>(capacity);
-        std::copy(entries_.get(), entries_.get() + size_, grown.get());
-        entries_ = std::move(grown);
-        capacity_ = capacity;
-        push(k, value, replaces);
-    }
-
+    // A falling offset, or a full log: the notes move into the map, and
+    // later ones go straight there.
     void pushToMap(Offset k, int value, bool replaces) {
         if (!mapped()) {
-            for (std::size_t i = 0; i < size_; ++i) store(entries_[i].offset, entries_[i].value, entries_[i].replaces);
-            size_ = 0;
+            for (const Entry& entry : entries_) store(entry.offset, entry.value, entry.replaces);
+            entries_.clear();
             last_ = kAboveOffsets;
         }
         store(k, value, replaces);
@@ -117,14 +105,7 @@ private:
         }
     }
 
-    static constexpr std::size_t kFirstCapacity = 256;
-    static_assert(kLogLimit % kFirstCapacity == 0 && std::has_single_bit(kLogLimit / kFirstCapacity),
-                  "the log doubles up to its limit");
-
-    // Never initialised: only the notes made are ever read.
-    std::unique_ptr<Entry[]> entries_;
-    std::size_t capacity_ = 0;
-    std::size_t size_ = 0;
+    std::vector<Entry> entries_;
     std::uint32_t last_ = 0;  // the offset noted last, or kAboveOffsets
     OffsetMap<int> map_;
 };

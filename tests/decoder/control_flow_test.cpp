@@ -257,6 +257,38 @@ TEST(ControlFlow, WhileNotRecognisedAsALoopGetsAGotoToItsEnd) {
                   "\n");
 }
 
+// The same loop with a statement boundary (opcode 0) in front of its
+// condition: the boundary marks where the condition begins, so the loop is
+// recognised and the jump to its end is its break.
+TEST(ControlFlow, WhileBehindADoWhileTestAndAStatementBoundaryIsALoop) {
+    CodeBuilder b;
+    b.label("main").label("body");
+    statement(b, 1);
+    literal(b, 2).jump(op::DoWhileTest, "body");
+    b.op(op::StatementStart).label("test");
+    literal(b, 3).jump(op::CondJump, "end");
+    b.jump(op::Goto, "end");
+    b.jump(op::Jump, "test");
+    b.label("end").endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "\n"
+                  "  do\n"
+                  "  {\n"
+                  "    1;\n"
+                  "  } while ( 2 );\n"
+                  "\n"
+                  "  while ( 3 )\n"
+                  "  {\n"
+                  "    break;\n"
+                  "  }\n"
+                  "\n"
+                  "}\n"
+                  "\n");
+}
+
 TEST(ControlFlow, DoWhileNestedInDoWhile) {
     CodeBuilder b;
     b.label("main").label("outer");

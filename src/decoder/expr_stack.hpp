@@ -34,7 +34,6 @@
 #include <vector>
 
 #include "support/copy_bytes.hpp"
-#include "support/short_text.hpp"
 #include "support/text_buffer.hpp"
 
 namespace kovrin {
@@ -57,10 +56,12 @@ public:
         return std::string_view(buffer_.data() + start_, buffer_.size() - start_);
     }
     std::size_t size() const { return buffer_.size() - start_; }
-    // Appends the text to `out`, another text's storage or a body.
-    void appendTo(TextBuffer& out) const {
-        // Most texts are short enough to be copied in one step of 16 bytes
-        // from their storage.
+    // Appends the text to `out`, another text's storage.
+    void appendTo(TextBuffer& out) const { out.append(view()); }
+    // Appends the text to a function's body text, which is large: most
+    // texts are short enough to be copied in one step of 16 bytes from
+    // their storage.
+    void appendToBody(TextBuffer& out) const {
         const std::size_t n = size();
         if (n <= 16 && buffer_.storageFrom(start_) >= 16) {
             out.appendShort(buffer_.data() + start_, n);
@@ -68,7 +69,6 @@ public:
             out.append(view());
         }
     }
-    void appendTo(ShortText& out) const { out.append(view()); }
     // Copies the text to `to`, which has room for 16 bytes more than it.
     void copyTo(char* to) const {
         const std::size_t n = size();
@@ -103,7 +103,7 @@ public:
         marker_ = false;
     }
     // The text's characters after reset(), to be appended to directly.
-    ShortText& storage() { return buffer_; }
+    TextBuffer& storage() { return buffer_; }
     // Makes this the argument marker.
     void makeMarker() {
         buffer_.assign(kArgsMarker);
@@ -134,7 +134,7 @@ private:
 
     // A text is mostly a name or a number, short enough to be held in the
     // object itself: a call can have hundreds of thousands of arguments.
-    ShortText buffer_;       // the text is buffer_[start_ ...]
+    TextBuffer buffer_;       // the text is buffer_[start_ ...]
     std::size_t start_ = 0;  // room in front of the text for prepending
     Compound compound_ = Compound::No;
     bool marker_ = false;

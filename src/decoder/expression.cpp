@@ -117,8 +117,8 @@ void call(std::string_view name, bool nameCompound, ExprStack& stack) {
     // argument of up to 16 characters is copied in one 16-byte step; a short
     // one keeps to the object, since a stack can hold many of them.
     const std::size_t length = name.size() + 2 + (count == 0 ? 0 : argsLength + 2 * count);
-    const bool roomy = length > ShortText::kInline;
-    ShortText& text = result.storage();
+    const bool roomy = length > TextBuffer::kInline;
+    TextBuffer& text = result.storage();
     char* at = text.extend(roomy ? length + 16 : length);
     text.truncate(length);
     copyBytes(at, name.data(), name.size());
@@ -171,7 +171,7 @@ void predefVariable(Opcode opcode, unsigned index, ExprStack& stack) {
 // Whether a literal holds an operator character is left to its text.
 void stringLiteral(std::span<const std::uint8_t> raw, ExprStack& stack) {
     ExprText& literal = stack.push();
-    ShortText& text = literal.storage();
+    TextBuffer& text = literal.storage();
     text += '"';
     appendEscaped(text, std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
     text += '"';

@@ -79,7 +79,7 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
                 // The top text is the statement; whatever lies below it is
                 // dropped.
                 const std::uint32_t begin = body.textSize();
-                if (!stack.isEmpty()) stack.fromTop(0).appendTo(body.text);
+                if (!stack.isEmpty()) stack.fromTop(0).appendToBody(body.text);
                 stack.clear();
                 body.text.push_back(';');
                 statement(begin);
@@ -173,7 +173,7 @@ void FunctionDecoder::returnStatement(ExprStack& stack) {
     text += "return";
     if (!stack.isEmpty()) {
         text += "( ";
-        stack.fromTop(0).appendTo(text);
+        stack.fromTop(0).appendToBody(text);
         stack.drop(1);
         text += " )";
     }
@@ -240,7 +240,7 @@ FunctionDecoder::Step FunctionDecoder::doWhileTest(int depth, ExprStack& stack) 
     body.insertions.push_back(Insertion{target, state_.depth, {}});
     const std::uint32_t begin = body.textSize();
     body.text += "} while ( ";
-    stack.fromTop(0).appendTo(body.text);
+    stack.fromTop(0).appendToBody(body.text);
     stack.drop(1);
     body.text += " );";
     statement(begin);
@@ -273,7 +273,7 @@ FunctionDecoder::Step FunctionDecoder::conditionalJump(int depth, std::uint16_t&
     // The head of the statement. An empty block is always an if with an
     // empty body; the keyword of another is settled when the block ends.
     const std::uint32_t begin = body.textSize();
-    stack.fromTop(0).appendTo(body.text);
+    stack.fromTop(0).appendToBody(body.text);
     stack.drop(1);
     const std::size_t headLine = addLine(LineKind::Head, state_.depth, begin, true);
     brace(LineKind::OpenBrace, false);

@@ -53,7 +53,7 @@ public:
         for (const std::string_view piece : pieces) length += piece.size();
         // The room asked for is followed by TextBuffer::kPad bytes more, so
         // that up to 32 spaces are copied in one step.
-        char* at = text_.extend(length);
+        char* at = text_.extendPadded(length);
         if (spaces <= kSpaces.size()) {
             std::memcpy(at, kSpaces.data(), kSpaces.size());
         } else {

@@ -33,9 +33,9 @@ void appendDecimal(Out& out, long value, std::size_t width) {
 }  // namespace
 
 std::string escapeLiteral(std::string_view raw) {
-    std::string out;
+    TextBuffer out;
     appendEscaped(out, raw);
-    return out;
+    return std::string(out.view());
 }
 
 namespace {
@@ -82,26 +82,16 @@ constexpr bool needsEscape(std::uint64_t group) {
     return (anyBelow(group, 0x20) | anyBelow(group ^ (kOnes * '"'), 1) | anyBelow(group ^ (kOnes * '^'), 1)) != 0;
 }
 
-// Room for `n` more characters at the end of `out`, and the text's end set
-// afterwards, for the two kinds of text the escapes are written to.
-char* extendBy(std::string& out, std::size_t n) {
-    const std::size_t size = out.size();
-    out.resize(size + n);
-    return out.data() + size;
-}
-char* extendBy(ShortText& out, std::size_t n) { return out.extend(n); }
-void truncateTo(std::string& out, std::size_t size) { out.resize(size); }
-void truncateTo(ShortText& out, std::size_t size) { out.truncate(size); }
+}  // namespace
 
-template <typename Out>
-void appendEscapedTo(Out& out, std::string_view raw) {
+void appendEscaped(TextBuffer& out, std::string_view raw) {
     // Eight bytes that need no escape are copied as they stand; otherwise
     // each byte writes the four bytes of its entry and keeps its length,
     // with no branch on the bytes.
     const auto* bytes = reinterpret_cast<const unsigned char*>(raw.data());
     const std::size_t n = raw.size();
     const std::size_t size = out.size();
-    char* at = extendBy(out, 4 * n);
+    char* at = out.extend(4 * n);
     std::size_t written = 0;
     const auto escapeOne = [&](unsigned char b) {
         const Escape& e = kEscapes[b];
@@ -120,60 +110,30 @@ void appendEscapedTo(Out& out, std::string_view raw) {
         for (std::size_t j = i; j < i + 8; ++j) escapeOne(bytes[j]);
     }
     for (; i < n; ++i) escapeOne(bytes[i]);
-    truncateTo(out, size + written);
+    out.truncate(size + written);
 }
 
-}  // namespace
-
-void appendEscaped(std::string& out, std::string_view raw) { appendEscapedTo(out, raw); }
-void appendEscaped(ShortText& out, std::string_view raw) { appendEscapedTo(out, raw); }
-
-namespace {
-
 // The line is assembled directly rather than through the printf family; it
-// is laid out as "%sstr       %-*s[%4i] = \"%s\";\n" would lay it out.
-template <typename Out>
-void strDeclarationTo(Out& out, std::string_view indent, std::string_view name, int size,
-                      std::string_view value, bool lineFeed) {
-    out.reserve(out.size() + indent.size() + kStrKeyword.size() + name.size() + value.size() + 24);
-    out.append(indent);
+// is laid out as "str       %-*s[%4i] = \"%s\";" would lay it out.
+void strDeclaration(TextBuffer& out, std::string_view name, int size, std::string_view value) {
+    out.reserve(out.size() + kStrKeyword.size() + name.size() + value.size() + 24);
     out.append(kStrKeyword);
     appendNameColumn(out, name);
     out.push_back('[');
     appendDecimal(out, size, 4);
     out.append("] = \"", 5);
     out.append(value);
-    out.append("\";\n", lineFeed ? 3 : 2);
+    out.append("\";", 2);
 }
 
-// Laid out as "%sint       %-*s = %li;\n" would lay it out.
-template <typename Out>
-void intDeclarationTo(Out& out, std::string_view indent, std::string_view name,
-                      std::int32_t value, bool lineFeed) {
-    out.reserve(out.size() + indent.size() + kIntKeyword.size() + name.size() + 32);
-    out.append(indent);
+// Laid out as "int       %-*s = %li;" would lay it out.
+void intDeclaration(TextBuffer& out, std::string_view name, std::int32_t value) {
+    out.reserve(out.size() + kIntKeyword.size() + name.size() + 32);
     out.append(kIntKeyword);
     appendNameColumn(out, name);
     out.append(" = ", 3);
     appendDecimal(out, value, 0);
-    out.append(";\n", lineFeed ? 2 : 1);
-}
-
-}  // namespace
-
-void strDeclaration(std::string& out, std::string_view indent, std::string_view name, int size,
-                    std::string_view value) {
-    strDeclarationTo(out, indent, name, size, value, true);
-}
-void strDeclaration(TextBuffer& out, std::string_view name, int size, std::string_view value) {
-    strDeclarationTo(out, {}, name, size, value, false);
-}
-void intDeclaration(std::string& out, std::string_view indent, std::string_view name,
-                    std::int32_t value) {
-    intDeclarationTo(out, indent, name, value, true);
-}
-void intDeclaration(TextBuffer& out, std::string_view name, std::int32_t value) {
-    intDeclarationTo(out, {}, name, value, false);
+    out.push_back(';');
 }
 
 std::optional<EscapeError> unescapeLiteral(std::string_view escaped, std::string& raw) {

@@ -17,7 +17,6 @@
 #include <string>
 #include <string_view>
 
-#include "support/short_text.hpp"
 #include "support/text_buffer.hpp"
 
 namespace kovrin {
@@ -29,8 +28,7 @@ inline constexpr int nameWidth = 11;
 std::string escapeLiteral(std::string_view raw);
 // The escaped form of `raw` appended to `out`; zero bytes in `raw` are
 // dropped, as they are when strings are read.
-void appendEscaped(std::string& out, std::string_view raw);
-void appendEscaped(ShortText& out, std::string_view raw);
+void appendEscaped(TextBuffer& out, std::string_view raw);
 
 // The reverse of the escapes, for reading a literal back: appends to `raw`
 // the bytes that the text between a literal's quotes stands for. Besides the
@@ -45,17 +43,11 @@ struct EscapeError {
 };
 std::optional<EscapeError> unescapeLiteral(std::string_view escaped, std::string& raw);
 
-// Appends "<indent>str       <name padded to nameWidth>[<size in 4>] = "<value>";\n".
+// Appends "str       <name padded to nameWidth>[<size in 4>] = "<value>";".
 // `value` is already escaped.
-void strDeclaration(std::string& out, std::string_view indent, std::string_view name,
-                    int size, std::string_view value);
-// The same without indentation and line feed: the text of a decoded
-// statement.
 void strDeclaration(TextBuffer& out, std::string_view name, int size, std::string_view value);
 
-// Appends "<indent>int       <name padded to nameWidth> = <value>;\n".
-void intDeclaration(std::string& out, std::string_view indent, std::string_view name,
-                    std::int32_t value);
+// Appends "int       <name padded to nameWidth> = <value>;".
 void intDeclaration(TextBuffer& out, std::string_view name, std::int32_t value);
 
 }  // namespace kovrin

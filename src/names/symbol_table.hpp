@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "support/key_index.hpp"
-#include "support/short_text.hpp"
 #include "support/text_buffer.hpp"
 
 namespace kovrin {
@@ -42,7 +41,7 @@ public:
     bool lookup(Key key, std::string& name) const;
     // Appends the stored name of `key` to `out`; false, appending nothing,
     // when there is none.
-    bool appendName(Key key, ShortText& out) const {
+    bool appendName(Key key, TextBuffer& out) const {
         const std::optional<std::string_view> stored = name(key);
         if (!stored) return false;
         out.append(*stored);

@@ -144,7 +144,10 @@ ScriptEnd ScriptDecoder::walkRecords(const SlcHeader& header, std::span<const st
             reader.readText(static_cast<std::size_t>(size) + 1, value);
             const std::string name(generateName("Gstring", globalNames_, recordStart));
             if (opcode == op::GlobalStr8) {
-                strDeclaration(line, "", name, static_cast<int>(size), escapeLiteral(value));
+                TextBuffer declaration;
+                strDeclaration(declaration, name, static_cast<int>(size), escapeLiteral(value));
+                line.assign(declaration.view());
+                line += '\n';
             } else {
                 formatTo(line, "str       %s[ %u ] = \"%s\";\n", name.c_str(), size,
                          escapeLiteral(value).c_str());
@@ -153,7 +156,10 @@ ScriptEnd ScriptDecoder::walkRecords(const SlcHeader& header, std::span<const st
         } else if (kind == RecordKind::Global) {
             if (runsShort(4)) cutShort = true;
             const std::int32_t value = reader.readI32();
-            intDeclaration(line, "", generateName("Gint", globalNames_, recordStart), value);
+            TextBuffer declaration;
+            intDeclaration(declaration, generateName("Gint", globalNames_, recordStart), value);
+            line.assign(declaration.view());
+            line += '\n';
             recordLine(lines, recordStart);
         } else if (kind == RecordKind::Function) {
             const std::string name = functionRecordName(functionNames_, recordStart, header.mainOffset);

@@ -3,45 +3,57 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
+#include <string>
 
 namespace kovrin {
 
-TextBuffer::~TextBuffer() { std::free(data_); }
+void TextBuffer::release() {
+    std::free(heap_);
+    heap_ = nullptr;
+}
 
 void TextBuffer::grow(std::size_t more) {
-    if (more > static_cast<std::size_t>(-1) / 4 - size_) throw std::bad_alloc();
-    // A first allocation takes what is asked for: the expression texts of a
-    // call with a hundred thousand short arguments each hold one.
-    std::size_t capacity = capacity_ * 2;
-    if (capacity < size_ + more + kPad) capacity = size_ + more + kPad;
-    void* grown = std::realloc(data_, capacity);
+    constexpr std::size_t kLimit = 0xFFFFFFFFu;
+    if (more > kLimit - size_) throw std::length_error("text longer than 4 GB");
+    std::size_t capacity = std::size_t{capacity_} * 2;
+    if (capacity < size_ + more) capacity = size_ + more;
+    if (capacity > kLimit) capacity = kLimit;
+    char* grown = static_cast<char*>(std::malloc(capacity));
     if (grown == nullptr) throw std::bad_alloc();
-    data_ = static_cast<char*>(grown);
-    capacity_ = capacity;
+    std::memcpy(grown, data(), size_);
+    std::free(heap_);
+    heap_ = grown;
+    capacity_ = static_cast<std::uint32_t>(capacity);
 }
 
-namespace {
-// Whether `text` lies in the storage from `data` on, of `capacity` bytes.
-bool within(const char* text, const char* data, std::size_t capacity) {
-    const auto t = reinterpret_cast<std::uintptr_t>(text);
-    const auto d = reinterpret_cast<std::uintptr_t>(data);
-    return data != nullptr && t >= d && t - d < capacity;
-}
-}  // namespace
-
-void TextBuffer::appendGrowing(const char* text, std::size_t n) {
-    const bool own = within(text, data_, capacity_);
-    const std::size_t offset = own ? static_cast<std::size_t>(text - data_) : 0;
-    grow(n);
-    if (own) text = data_ + offset;
-    // An empty text may come without storage (a null pointer).
-    if (n != 0) std::memcpy(data_ + size_, text, n);
-    size_ += n;
+void TextBuffer::appendGrowing(const char* text, std::size_t n, std::size_t slack) {
+    // Growing frees the old storage, so a text taken from it is copied out
+    // first.
+    const auto at = reinterpret_cast<std::uintptr_t>(text);
+    const auto own = reinterpret_cast<std::uintptr_t>(data());
+    if (text != nullptr && at >= own && at - own < capacity_) {
+        const std::string copy(text, n);
+        grow(n + slack);
+        std::memcpy(data() + size_, copy.data(), n);
+    } else {
+        grow(n + slack);
+        // An empty text may come without storage (a null pointer).
+        if (n != 0) std::memcpy(data() + size_, text, n);
+    }
+    size_ += static_cast<std::uint32_t>(n);
 }
 
 void TextBuffer::erase(std::size_t at, std::size_t n) {
-    std::memmove(data_ + at, data_ + at + n, size_ - at - n);
-    size_ -= n;
+    std::memmove(data() + at, data() + at + n, size_ - at - n);
+    size_ -= static_cast<std::uint32_t>(n);
+}
+
+void TextBuffer::openFront(std::size_t n) {
+    const std::size_t length = size_;
+    extend(n);
+    char* at = data();
+    std::memmove(at + n, at, length);
 }
 
 }  // namespace kovrin

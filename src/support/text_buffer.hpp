@@ -1,23 +1,28 @@
-// TextBuffer: a growable run of characters for the decoder's texts.
+// TextBuffer: the decoder's one text type, a growable run of characters
+// that holds up to kInline of them in itself.
 //
 // Decoding builds its output from many short pieces (names, operators,
-// punctuation, indentation), each appended to a text that is reused from
-// statement to statement and from function to function. TextBuffer keeps
-// the appends inline: a capacity check and a copy, with the growth kept out
-// of line, so that a piece whose length is known when it is compiled costs a
-// few instructions. Its storage is kept by clear() and truncate() and only
-// grows; a failed growth throws std::bad_alloc.
+// punctuation, indentation), and the expression stack holds one text per
+// value: a single call can have hundreds of thousands of arguments, nearly
+// all of them short names and numbers. A standard string would do both, but
+// its appends are calls; here an append is a capacity check and a copy in
+// line, with the growth kept out of line, and a text of up to 16 characters
+// needs no allocation. Storage is kept by clear() and truncate() and only
+// grows. The object is 32 bytes; a text is limited to 4 GB (a longer one
+// throws std::length_error, a failed allocation std::bad_alloc).
 //
-// Once it holds storage, a buffer always has kPad bytes of it beyond its
-// size. That lets appendPadded() copy in whole 32-byte steps, with no
-// branching on the length of a short piece, from sources that are readable
-// that far (the indentation's padded spaces).
+// The padded appends copy in whole 32-byte steps, with no branching on the
+// length of a short piece, from sources readable that far; they make sure
+// of kPad bytes of room beyond the text first, so they suit the large texts
+// of a function (its body, the printer's output), while the exact appends
+// keep a short text in the object.
 //
 // It is not a general string: it offers what the decoder needs, and hands
 // its contents out as a std::string_view.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -28,17 +33,21 @@ namespace kovrin {
 
 class TextBuffer {
 public:
-    // Bytes of storage kept beyond the size, and the step of appendPadded.
+    static constexpr std::size_t kInline = 16;
+    // Room the padded appends make sure of beyond the text, and their step.
     static constexpr std::size_t kPad = 32;
     // The bytes appendPadded reads for a text of `n`: `n` rounded up to
     // whole steps.
     static constexpr std::size_t paddedSize(std::size_t n) { return (n + kPad - 1) / kPad * kPad; }
 
-    TextBuffer() = default;
-    ~TextBuffer();
-    TextBuffer(TextBuffer&& other) noexcept { swap(other); }
+    TextBuffer() noexcept = default;
+    ~TextBuffer() { release(); }
+    TextBuffer(TextBuffer&& other) noexcept { take(other); }
     TextBuffer& operator=(TextBuffer&& other) noexcept {
-        swap(other);
+        if (this != &other) {
+            release();
+            take(other);
+        }
         return *this;
     }
     TextBuffer(const TextBuffer&) = delete;
@@ -46,31 +55,36 @@ public:
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const char* data() const { return data_; }
-    char* data() { return data_; }
-    std::string_view view() const { return std::string_view(data_, size_); }
-    char back() const { return data_[size_ - 1]; }
+    const char* data() const { return heap_ != nullptr ? heap_ : inline_; }
+    char* data() { return heap_ != nullptr ? heap_ : inline_; }
+    std::string_view view() const { return std::string_view(data(), size_); }
+    char back() const { return data()[size_ - 1]; }
+    // The bytes of storage from `at` <= capacity on, whether they hold text
+    // or not: all of them may be read.
+    std::size_t storageFrom(std::size_t at) const { return capacity_ - at; }
 
     void clear() { size_ = 0; }
     // Keeps the first `n` <= size() characters.
-    void truncate(std::size_t n) { size_ = n; }
+    void truncate(std::size_t n) { size_ = static_cast<std::uint32_t>(n); }
     void reserve(std::size_t n) {
         if (n > capacity_) grow(n - size_);
     }
-
     // Makes room for `n` more characters at the end and returns where they
     // go; their contents are left to the caller.
     char* extend(std::size_t n) {
-        if (capacity_ - size_ < n + kPad) grow(n);
-        char* at = data_ + size_;
-        size_ += n;
-        return at;
+        if (capacity_ - size_ < n) grow(n);
+        return bump(n);
+    }
+    // extend(), with kPad bytes of room beyond the `n` that may be written.
+    char* extendPadded(std::size_t n) {
+        if (capacity_ - size_ < n + kPad) grow(n + kPad);
+        return bump(n);
     }
 
     void append(const char* text, std::size_t n) {
-        if (capacity_ - size_ < n + kPad) return appendGrowing(text, n);
-        copyBytes(data_ + size_, text, n);
-        size_ += n;
+        if (capacity_ - size_ < n) return appendGrowing(text, n, 0);
+        copyBytes(data() + size_, text, n);
+        size_ += static_cast<std::uint32_t>(n);
     }
     void append(std::string_view text) { append(text.data(), text.size()); }
     void append(std::size_t n, char c) {
@@ -79,21 +93,20 @@ public:
     // Appends `n` <= 16 characters from `text`, reading 16 bytes there: one
     // copy, whatever the length.
     void appendShort(const char* text, std::size_t n) {
-        if (capacity_ - size_ < n + kPad) return appendGrowing(text, n);
-        std::memcpy(data_ + size_, text, 16);
-        size_ += n;
+        if (capacity_ - size_ < n + kPad) return appendGrowing(text, n, kPad);
+        std::memcpy(data() + size_, text, 16);
+        size_ += static_cast<std::uint32_t>(n);
     }
     // Appends `n` characters from `text`, reading paddedSize(n) bytes there.
     void appendPadded(const char* text, std::size_t n) {
-        if (capacity_ - size_ < n + kPad) return appendGrowing(text, n);
-        char* at = data_ + size_;
+        if (capacity_ - size_ < n + kPad) return appendGrowing(text, n, kPad);
+        char* at = data() + size_;
         for (std::size_t i = 0; i < n; i += kPad) std::memcpy(at + i, text + i, kPad);
-        size_ += n;
+        size_ += static_cast<std::uint32_t>(n);
     }
-
     void push_back(char c) {
-        if (capacity_ - size_ <= kPad) grow(1);
-        data_[size_++] = c;
+        if (size_ == capacity_) grow(1);
+        data()[size_++] = c;
     }
     TextBuffer& operator+=(std::string_view text) {
         append(text);
@@ -103,26 +116,54 @@ public:
         push_back(c);
         return *this;
     }
-
+    void assign(std::string_view text) {
+        clear();
+        append(text);
+    }
     // Takes out the `n` characters from `at` on.
     void erase(std::size_t at, std::size_t n);
+    // Moves the text up by `n`, leaving `n` characters of unspecified
+    // contents in front of it.
+    void openFront(std::size_t n);
 
+    // Exchanges texts and storage: both keep an allocation for reuse.
     void swap(TextBuffer& other) noexcept {
-        std::swap(data_, other.data_);
+        std::swap(heap_, other.heap_);
         std::swap(size_, other.size_);
         std::swap(capacity_, other.capacity_);
+        char held[kInline];
+        std::memcpy(held, inline_, kInline);
+        std::memcpy(inline_, other.inline_, kInline);
+        std::memcpy(other.inline_, held, kInline);
     }
 
 private:
-    // Room for at least `more` characters and the pad beyond size(); at
-    // least doubles.
+    char* bump(std::size_t n) {
+        char* at = data() + size_;
+        size_ += static_cast<std::uint32_t>(n);
+        return at;
+    }
+    // Room for at least `more` characters beyond size(); at least doubles.
     void grow(std::size_t more);
-    // append() when the text does not fit; `text` may lie in this buffer.
-    void appendGrowing(const char* text, std::size_t n);
+    // An append that does not fit with `slack` bytes of room behind it;
+    // `text` may lie in this text.
+    void appendGrowing(const char* text, std::size_t n, std::size_t slack);
+    void release();
+    void take(TextBuffer& other) noexcept {
+        heap_ = other.heap_;
+        size_ = other.size_;
+        capacity_ = other.capacity_;
+        // The whole inline store, whatever the size: one fixed-size copy.
+        if (heap_ == nullptr) std::memcpy(inline_, other.inline_, kInline);
+        other.heap_ = nullptr;
+        other.size_ = 0;
+        other.capacity_ = kInline;
+    }
 
-    char* data_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
+    char* heap_ = nullptr;  // the characters when they do not fit in inline_
+    std::uint32_t size_ = 0;
+    std::uint32_t capacity_ = kInline;
+    char inline_[kInline] = {};
 };
 
 }  // namespace kovrin

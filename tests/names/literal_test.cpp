@@ -53,10 +53,8 @@ TEST(EscapeLiteral, AppendEscapesAcrossTheEdgesOfGroups) {
         {std::string("abc\0defghijk", 12), "abcdefghijk"},
     };
     for (const Case& c : cases) {
-        std::string out = "<";
-        appendEscaped(out, c.raw);
-        EXPECT_EQ(out, "<" + c.expected) << c.raw;
-        ShortText buffer;
+        EXPECT_EQ(escapeLiteral(c.raw), c.expected) << c.raw;
+        TextBuffer buffer;
         buffer.append("<");
         appendEscaped(buffer, c.raw);
         EXPECT_EQ(buffer.view(), "<" + c.expected) << c.raw;
@@ -72,46 +70,46 @@ TEST(EscapeLiteral, OtherBytesPassUnchanged) {
 
 TEST(Declarations, StrLines) {
     struct Case {
-        const char* indent;
         const char* name;
         int size;
         const char* value;
         const char* expected;
     };
     const Case cases[] = {
-        {"", "Gstring1", 80, "Hello", "str       Gstring1   [  80] = \"Hello\";\n"},
-        {"", "Gstring1", 0, "", "str       Gstring1   [   0] = \"\";\n"},
-        {"  ", "Lstring1", 255, "^M^J", "  str       Lstring1   [ 255] = \"^M^J\";\n"},
-        {"", "Lstring1234", 10, "x", "str       Lstring1234[  10] = \"x\";\n"},
-        {"", "Lstring12345", 10, "x", "str       Lstring12345[  10] = \"x\";\n"},
-        {"    ", "Lstring2", 12345, "x", "    str       Lstring2   [12345] = \"x\";\n"},
+        {"Gstring1", 80, "Hello", "str       Gstring1   [  80] = \"Hello\";"},
+        {"Gstring1", 0, "", "str       Gstring1   [   0] = \"\";"},
+        {"Lstring1", 255, "^M^J", "str       Lstring1   [ 255] = \"^M^J\";"},
+        {"Lstring1234", 10, "x", "str       Lstring1234[  10] = \"x\";"},
+        {"Lstring12345", 10, "x", "str       Lstring12345[  10] = \"x\";"},
+        {"Lstring2", 12345, "x", "str       Lstring2   [12345] = \"x\";"},
     };
     for (const Case& c : cases) {
-        std::string out = "before\n";
-        strDeclaration(out, c.indent, c.name, c.size, c.value);
-        EXPECT_EQ(out, std::string("before\n") + c.expected);
+        TextBuffer out;
+        out.append("before\n");
+        strDeclaration(out, c.name, c.size, c.value);
+        EXPECT_EQ(out.view(), std::string("before\n") + c.expected);
     }
 }
 
 TEST(Declarations, IntLines) {
     struct Case {
-        const char* indent;
         const char* name;
         std::int32_t value;
         const char* expected;
     };
     const Case cases[] = {
-        {"", "Gint1", 0, "int       Gint1       = 0;\n"},
-        {"  ", "Lint1", -5, "  int       Lint1       = -5;\n"},
-        {"", "Gint1234567", 1, "int       Gint1234567 = 1;\n"},
-        {"", "Gint12345678", 1, "int       Gint12345678 = 1;\n"},
-        {"", "Gint2", INT32_MIN, "int       Gint2       = -2147483648;\n"},
-        {"", "Gint3", INT32_MAX, "int       Gint3       = 2147483647;\n"},
+        {"Gint1", 0, "int       Gint1       = 0;"},
+        {"Lint1", -5, "int       Lint1       = -5;"},
+        {"Gint1234567", 1, "int       Gint1234567 = 1;"},
+        {"Gint12345678", 1, "int       Gint12345678 = 1;"},
+        {"Gint2", INT32_MIN, "int       Gint2       = -2147483648;"},
+        {"Gint3", INT32_MAX, "int       Gint3       = 2147483647;"},
     };
     for (const Case& c : cases) {
-        std::string out = "before\n";
-        intDeclaration(out, c.indent, c.name, c.value);
-        EXPECT_EQ(out, std::string("before\n") + c.expected);
+        TextBuffer out;
+        out.append("before\n");
+        intDeclaration(out, c.name, c.value);
+        EXPECT_EQ(out.view(), std::string("before\n") + c.expected);
     }
 }
 

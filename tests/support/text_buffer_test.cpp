@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 
 namespace kovrin {
 namespace {
@@ -52,18 +54,57 @@ TEST(TextBuffer, TakesTextFromItsOwnStorage) {
 
 }
 
+// A text too long to be held in the object keeps its storage when moved.
 TEST(TextBuffer, MovesAndSwapsWithoutCopying) {
     TextBuffer a;
-    a.append("first");
+    a.append("first, and longer than the object holds");
     const char* storage = a.data();
     TextBuffer b(std::move(a));
-    EXPECT_EQ(b.view(), "first");
+    EXPECT_EQ(b.view(), "first, and longer than the object holds");
     EXPECT_EQ(b.data(), storage);
     TextBuffer c;
     c.append("second");
     b.swap(c);
     EXPECT_EQ(b.view(), "second");
-    EXPECT_EQ(c.view(), "first");
+    EXPECT_EQ(c.view(), "first, and longer than the object holds");
+}
+
+// Texts on either side of the inline store's size, appended to, moved,
+// swapped and opened at the front.
+TEST(TextBuffer, GrowsOutOfItselfAndMovesEitherWay) {
+    TextBuffer small;
+    small.append("Lint1");
+    TextBuffer large;
+    large.append("a name longer than the inline store");
+    EXPECT_EQ(small.view(), "Lint1");
+    EXPECT_EQ(large.view(), "a name longer than the inline store");
+
+    small.swap(large);
+    EXPECT_EQ(small.view(), "a name longer than the inline store");
+    EXPECT_EQ(large.view(), "Lint1");
+
+    TextBuffer moved(std::move(small));
+    EXPECT_EQ(moved.view(), "a name longer than the inline store");
+    EXPECT_TRUE(small.empty());
+    small = std::move(large);
+    EXPECT_EQ(small.view(), "Lint1");
+
+    small += " = ";
+    small.push_back('5');
+    for (int i = 0; i < 5; ++i) small.append(small.view());  // from its own storage
+    std::string expected = "Lint1 = 5";
+    for (int i = 0; i < 5; ++i) expected += expected;
+    EXPECT_EQ(small.view(), expected);
+
+    TextBuffer front;
+    front.append("x )");
+    front.openFront(2);
+    std::memcpy(front.data(), "( ", 2);
+    EXPECT_EQ(front.view(), "( x )");
+    front.truncate(1);
+    EXPECT_EQ(front.view(), "(");
+    front.assign(std::string(40, 'y'));
+    EXPECT_EQ(front.view(), std::string(40, 'y'));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "driver/process_argument.hpp"
 
-#include <sstream>
+#include <cstdint>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -26,7 +27,8 @@ void reportFileError(std::ostream& console, const char* what, const std::string&
 
 // One matched file: `found` is the path to open, `shown` its display form.
 int processMatch(const std::string& found, const std::string& shown, bool overwriteAll,
-                 WrittenOutputs& written, std::istream& input, std::ostream& console) {
+                 RunState& run, std::istream& input, std::ostream& console) {
+    WrittenOutputs& written = run.written;
     // Every name the output may get, the one made from the input's and each
     // one typed at the prompt, passes the same checks before it is used.
     std::string output = changeExtension(shown, "slt");
@@ -52,7 +54,7 @@ int processMatch(const std::string& found, const std::string& shown, bool overwr
 
     // An input that cannot be read leaves no output behind, not even an
     // empty one.
-    std::string bytes;
+    std::string& bytes = run.inputBytes;
     std::error_code error;
     if (!readInputFile(found, bytes, error)) {
         reportFileError(console, "Can't open input file", shown, error);
@@ -65,8 +67,10 @@ int processMatch(const std::string& found, const std::string& shown, bool overwr
         return 1;
     }
 
-    std::istringstream in(std::move(bytes));
-    int failed = decodeScript(in, out->stream(), shown, output, console);
+    const std::span<const std::uint8_t> script(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                               bytes.size());
+    const int failed =
+        run.decoder.decode(script, out->stream(), shown, output, console) == ScriptEnd::Decoded ? 0 : 1;
     error = out->commit();
     if (error) {
         reportFileError(console, "Can't write output file", output, error);
@@ -78,13 +82,12 @@ int processMatch(const std::string& found, const std::string& shown, bool overwr
 
 }  // namespace
 
-int processArgument(const std::string& argument, bool overwriteAll, DirectoryListings& listings,
-                    WrittenOutputs& written,
+int processArgument(const std::string& argument, bool overwriteAll, RunState& run,
                     std::istream& input, std::ostream& console) {
     std::string pattern = argument;
     if (baseName(pattern).find('.') == std::string::npos) pattern += ".slc";
 
-    DirSearch search(pattern, listings);
+    DirSearch search(pattern, run.listings);
     std::string found;
     if (!search.findFirst(0, found)) {
         console << "Kovrin -- No files match " << displayPath(pattern) << ".\n";
@@ -95,8 +98,7 @@ int processArgument(const std::string& argument, bool overwriteAll, DirectoryLis
     do {
         std::string entryName = found.substr(search.prefix().size());
         lowercaseInPlace(entryName);
-        failed |= processMatch(found, search.prefix() + entryName, overwriteAll, written, input,
-                               console);
+        failed |= processMatch(found, search.prefix() + entryName, overwriteAll, run, input, console);
     } while (search.findNext(found));
     return failed;
 }

@@ -25,8 +25,10 @@
 // otherwise. Declining at the prompt is not a failure. A failing match does
 // not stop the others.
 //
-// Directories are searched through `listings`, which keeps each one as it
-// was read at its first search in the run.
+// What a run keeps from argument to argument is in `run`: directories are
+// searched through its listings, which keep each one as it was read at its
+// first search in the run; its decoder and input buffer keep their storage
+// from script to script, so that a small script costs no allocation.
 #pragma once
 
 #include <istream>
@@ -35,11 +37,18 @@
 
 #include "driver/dir_listing.hpp"
 #include "driver/written_outputs.hpp"
+#include "script/script_decoder.hpp"
 
 namespace kovrin {
 
-int processArgument(const std::string& argument, bool overwriteAll, DirectoryListings& listings,
-                    WrittenOutputs& written,
+struct RunState {
+    DirectoryListings listings;
+    WrittenOutputs written;
+    ScriptDecoder decoder;
+    std::string inputBytes;  // the input being decoded
+};
+
+int processArgument(const std::string& argument, bool overwriteAll, RunState& run,
                     std::istream& input, std::ostream& console);
 
 }  // namespace kovrin

@@ -1,9 +1,7 @@
 #include "driver/run.hpp"
 
-#include "driver/dir_listing.hpp"
 #include "driver/options.hpp"
 #include "driver/process_argument.hpp"
-#include "driver/written_outputs.hpp"
 #include "support/ruled_line.hpp"
 
 namespace kovrin {
@@ -58,12 +56,11 @@ int runKovrin(std::vector<std::string> args, std::istream& input, std::ostream& 
     }
 
     // Each directory is read once for the whole run, however many
-    // arguments search it.
-    DirectoryListings listings;
-    WrittenOutputs written;
+    // arguments search it, and one decoder serves every script.
+    RunState run;
     int failed = 0;
     for (std::size_t i = 1; i < count; ++i) {
-        failed |= processArgument(args[i], overwriteAll, listings, written, input, console);
+        failed |= processArgument(args[i], overwriteAll, run, input, console);
     }
 
     console << "\r    \n" << (failed != 0 ? "There were errors.\n" : "No errors.\n");

@@ -8,6 +8,19 @@ namespace kovrin {
 OpcodeReader::OpcodeReader(std::span<const std::uint8_t> code, PositionWatch* watch)
     : code_(code), watch_(watch) {}
 
+void OpcodeReader::restart(std::span<const std::uint8_t> code, PositionWatch* watch) {
+    code_ = code;
+    pos_ = 0;
+    codePos_ = 0;
+    lastJumpTarget_ = 0;
+    watch_ = watch;
+    watchNext_ = 0;
+    // Emptied, not freed: the first scan sets them up again for this code.
+    scanned_.clear();
+    reaches_.clear();
+    scanTrail_.clear();
+}
+
 std::size_t OpcodeReader::readCounted(std::uint8_t* buffer, std::size_t n) {
     std::size_t got = std::min(n, code_.size() - std::min(pos_, code_.size()));
     if (got > 0) std::memcpy(buffer, code_.data() + pos_, got);

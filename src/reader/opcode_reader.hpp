@@ -40,6 +40,10 @@ public:
     // `code` must outlive the reader; so must `watch`, which may be nullptr.
     explicit OpcodeReader(std::span<const std::uint8_t> code, PositionWatch* watch = nullptr);
 
+    // Starts over on another code area, as a reader made for it would, but
+    // keeps the storage of its tables for it.
+    void restart(std::span<const std::uint8_t> code, PositionWatch* watch = nullptr);
+
     std::uint16_t codePos() const { return codePos_; }
     // Read position in the code area; equals codePos() modulo 65,536.
     std::size_t position() const { return pos_; }

@@ -1,6 +1,7 @@
 #include "script/script_decoder.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -20,9 +21,9 @@ namespace kovrin {
 
 namespace {
 
-std::string headerComment(std::string_view inputName) {
-    const std::string shown = displayPath(inputName);
-    std::string text = "//";
+// Appends the header comment to `text`, for an input shown as `shown`.
+void appendHeaderComment(std::string_view shown, std::string& text) {
+    text += "//";
     appendRuledLine(shown, 76, text);
     text += "// ";
     text += shown;
@@ -42,7 +43,6 @@ std::string headerComment(std::string_view inputName) {
         "//";
     text.append(76, '-');
     text += "\n//\n\n";
-    return text;
 }
 
 // A line of the output that the record at `offset` made.
@@ -56,17 +56,28 @@ void recordLine(LineMap* lines, std::uint16_t offset) {
 
 void writeHeaderComment(std::string_view inputName, std::ostream& out) {
     // Made whole and written in one step, as every output file begins with it.
-    out << headerComment(inputName);
+    std::string text;
+    appendHeaderComment(displayPath(inputName), text);
+    out << text;
 }
 
 bool ScriptDecoder::begin(std::span<const std::uint8_t> headerBytes, SlcHeader& header, std::ostream& out,
                           std::string_view inputName, std::string_view outputName, std::ostream& console,
                           LineMap* lines) {
-    const std::string comment = headerComment(inputName);
-    out << comment;
-    if (lines != nullptr) lines->endLines(static_cast<std::size_t>(std::count(comment.begin(), comment.end(), '\n')));
-    console << ("De-Compiling: " + displayPath(inputName) + "\n          to: " + displayPath(outputName) +
-                "...\n");
+    // The texts are made in the decoder's own strings, which keep their
+    // storage from script to script.
+    shown_.clear();
+    appendDisplayPath(inputName, shown_);
+    text_.clear();
+    appendHeaderComment(shown_, text_);
+    out << text_;
+    if (lines != nullptr) lines->endLines(static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')));
+    text_.assign("De-Compiling: ");
+    text_ += shown_;
+    text_ += "\n          to: ";
+    appendDisplayPath(outputName, text_);
+    text_ += "...\n";
+    console << text_;
     if (headerBytes.size() != kSlcHeaderSize || !header.parse(headerBytes) || !header.isValid()) {
         console << " Not a valid .SLC file.\n";
         return false;
@@ -115,7 +126,8 @@ ScriptEnd ScriptDecoder::decode(std::span<const std::uint8_t> file, std::ostream
 ScriptEnd ScriptDecoder::walkRecords(const SlcHeader& header, std::span<const std::uint8_t> code,
                                      std::ostream& out, std::ostream& console, LineMap* lines) {
     Progress progress(&console);
-    OpcodeReader reader(code, &progress);
+    reader_.restart(code, &progress);
+    OpcodeReader& reader = reader_;
     // A file cut short (a broken transfer) decodes as far as it goes, and
     // then fails: its code area is shorter than the header says, or a record
     // runs into the end of the file. Bytes behind the code area (padding
@@ -125,7 +137,7 @@ ScriptEnd ScriptDecoder::walkRecords(const SlcHeader& header, std::span<const st
     globalNames_.clear();
     functionNames_.clear();
     std::uint16_t recordStart = 0;
-    std::string line;
+    std::string& line = text_;
 
     progress.start(header.codeSize);
     while (reader.codePos() < header.codeSize) {
@@ -140,25 +152,35 @@ ScriptEnd ScriptDecoder::walkRecords(const SlcHeader& header, std::span<const st
             const unsigned size = opcode == op::GlobalStr8 ? reader.readU8() : reader.readU16();
             // (A size cut short leaves no storage, which takes at least a byte.)
             if (runsShort(static_cast<std::size_t>(size) + 1)) cutShort = true;
-            std::string value;
-            reader.readText(static_cast<std::size_t>(size) + 1, value);
-            const std::string name(generateName("Gstring", globalNames_, recordStart));
+            value_.clear();
+            reader.readText(static_cast<std::size_t>(size) + 1, value_);
+            escaped_.clear();
+            appendEscaped(escaped_, value_);
+            const std::string_view name = generateName("Gstring", globalNames_, recordStart);
             if (opcode == op::GlobalStr8) {
-                TextBuffer declaration;
-                strDeclaration(declaration, name, static_cast<int>(size), escapeLiteral(value));
-                line.assign(declaration.view());
+                declaration_.clear();
+                strDeclaration(declaration_, name, static_cast<int>(size), escaped_.view());
+                line.assign(declaration_.view());
                 line += '\n';
             } else {
-                formatTo(line, "str       %s[ %u ] = \"%s\";\n", name.c_str(), size,
-                         escapeLiteral(value).c_str());
+                // str       NAME[ SIZE ] = "VALUE";
+                char number[16];
+                const auto end = std::to_chars(number, number + sizeof number, size).ptr;
+                line += "str       ";
+                line += name;
+                line += "[ ";
+                line.append(number, end);
+                line += " ] = \"";
+                line += escaped_.view();
+                line += "\";\n";
             }
             recordLine(lines, recordStart);
         } else if (kind == RecordKind::Global) {
             if (runsShort(4)) cutShort = true;
             const std::int32_t value = reader.readI32();
-            TextBuffer declaration;
-            intDeclaration(declaration, generateName("Gint", globalNames_, recordStart), value);
-            line.assign(declaration.view());
+            declaration_.clear();
+            intDeclaration(declaration_, generateName("Gint", globalNames_, recordStart), value);
+            line.assign(declaration_.view());
             line += '\n';
             recordLine(lines, recordStart);
         } else if (kind == RecordKind::Function) {

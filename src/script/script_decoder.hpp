@@ -26,12 +26,15 @@
 #include <memory>
 #include <ostream>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "decoder/function_decoder.hpp"
 #include "decoder/line_map.hpp"
 #include "decoder/printer.hpp"
 #include "names/symbol_table.hpp"
+#include "reader/opcode_reader.hpp"
+#include "support/text_buffer.hpp"
 
 namespace kovrin {
 
@@ -68,6 +71,15 @@ private:
 
     FunctionDecoder functions_;
     Printer printer_;
+    OpcodeReader reader_{{}};
+    // Texts made for every script: the header comment and the console's
+    // lines, the line of a global, a global string's bytes and their
+    // escaped form, a declaration.
+    std::string text_;
+    std::string shown_;
+    std::string value_;
+    TextBuffer escaped_;
+    TextBuffer declaration_;
     SymbolTable globalNames_;
     SymbolTable functionNames_;
     // The code area read from a stream; its storage serves script after

@@ -10,5 +10,7 @@
 namespace kovrin {
 
 std::string displayPath(std::string_view path);
+// The same appended to `out`.
+void appendDisplayPath(std::string_view path, std::string& out);
 
 }  // namespace kovrin

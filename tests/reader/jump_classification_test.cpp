@@ -258,6 +258,10 @@ Opcode plainClassification(const std::vector<std::uint8_t>& code, std::size_t pl
 TEST(JumpClassification, RandomCodeMatchesAPlainRescan) {
     const std::vector<unsigned> expression = {0, 5, 14, 21, 22, 23, 28, 29, 31, 33, 35, 36,
                                               37, 44, 45, 48, 49, 56, 27};
+    // One reader serves every seed, restarted for each: the codes are of
+    // about one length, and its tables must not hand one code's answers to
+    // the next.
+    OpcodeReader reader({}, nullptr);
     for (unsigned seed : {1u, 2u, 3u}) {
         std::mt19937 rng(seed);
         CodeBuilder b;
@@ -280,7 +284,7 @@ TEST(JumpClassification, RandomCodeMatchesAPlainRescan) {
         }
         const std::vector<std::uint8_t> code = b.code();
 
-        OpcodeReader reader(code, nullptr);
+        reader.restart(code, nullptr);
         std::map<Opcode, int> seen;
         std::uint8_t buffer[4];
         while (true) {

@@ -39,7 +39,7 @@
 
 namespace {
 
-// Read from JavaScript as nine 32-bit words; addresses are wasm32 ones.
+// Read from JavaScript as ten 32-bit words; addresses are wasm32 ones.
 struct Result {
     std::uint32_t outcome;  // 0 decoded, 1 not a compiled script, 2 failed, 3 out of memory, 4 cut short
     const char* text;
@@ -49,7 +49,8 @@ struct Result {
     std::uint32_t lineCount;      // lines in the line map (0 when it is not kept)
     const std::uint32_t* starts;  // lineCount + 1 indexes into offsets
     const std::uint16_t* offsets;
-    std::uint32_t reserved;
+    const char* outputName;  // the name the console tool gives the output file
+    std::uint32_t outputNameSize;
 };
 
 constexpr std::uint32_t kOutOfMemory = 3;
@@ -76,6 +77,7 @@ kovrin::Decompiled decompiled;
 std::string listing;
 std::vector<std::uint32_t> starts;
 std::vector<std::uint16_t> offsets;
+std::string outputName;
 Result result;
 
 std::span<const std::uint8_t> scriptBytes(std::size_t size) {
@@ -112,7 +114,8 @@ const Result* outOfMemory() {
     releaseAll();
     decoder.reset();
     static const char kMessage[] = "\nKovrin -- Out of memory.\n";
-    result = Result{kOutOfMemory, "", 0, kMessage, sizeof kMessage - 1, 0, nullptr, nullptr, 0};
+    result = Result{kOutOfMemory, "", 0, kMessage, sizeof kMessage - 1, 0, nullptr, nullptr,
+                    outputName.data(), static_cast<std::uint32_t>(outputName.size())};
     return &result;
 }
 
@@ -133,10 +136,16 @@ std::uint8_t* kovrin_buffer(std::size_t size) {
 const Result* kovrin_decompile(std::size_t size, std::size_t nameSize) {
     try {
         releaseAll();
-        const std::string shown = kovrin::displayPath(nameAfter(size, nameSize));
+        // Named as the console tool names a file it found: the file-name
+        // part in lower case, the output beside it with the extension .slt.
+        outputName.clear();
+        const std::string name = nameAfter(size, nameSize);
+        std::string file = kovrin::baseName(name);
+        kovrin::lowercaseInPlace(file);
+        const std::string shown = kovrin::directoryPrefix(name) + file;
+        outputName = kovrin::changeExtension(shown, "slt");
         if (!decoder) decoder = std::make_unique<kovrin::ScriptDecoder>();
-        decompiled = kovrin::decompile(*decoder, scriptBytes(size), shown,
-                                       kovrin::changeExtension(shown, "slt"));
+        decompiled = kovrin::decompile(*decoder, scriptBytes(size), shown, outputName);
         flattenLineMap(decompiled.lines);
         result = Result{outcomeCode(decompiled.outcome),
                         decompiled.text.data(),
@@ -146,7 +155,8 @@ const Result* kovrin_decompile(std::size_t size, std::size_t nameSize) {
                         static_cast<std::uint32_t>(decompiled.lines.lineCount()),
                         starts.data(),
                         offsets.data(),
-                        0};
+                        outputName.data(),
+                        static_cast<std::uint32_t>(outputName.size())};
         return &result;
     } catch (const std::bad_alloc&) {
         return outOfMemory();
@@ -162,7 +172,7 @@ const Result* kovrin_listing(std::size_t size, std::size_t nameSize) {
         if (!out) return outOfMemory();
         listing = std::move(out).str();
         result = Result{0, listing.data(), static_cast<std::uint32_t>(listing.size()),
-                        "", 0, 0, nullptr, nullptr, 0};
+                        "", 0, 0, nullptr, nullptr, "", 0};
         return &result;
     } catch (const std::bad_alloc&) {
         return outOfMemory();

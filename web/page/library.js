@@ -28,25 +28,30 @@
       return module.HEAPU8.slice(address, address + size);
     }
 
-    // A Result (see kovrin_web.cpp): nine 32-bit words.
+    // A Result (see kovrin_web.cpp): ten 32-bit words.
     function read(address) {
       const heap = module.HEAPU8.buffer;
-      const w = new Uint32Array(heap, address, 9).slice();
+      const w = new Uint32Array(heap, address, 10).slice();
       const lineCount = w[5];
       const lineStarts = lineCount > 0 ? new Uint32Array(heap, w[6], lineCount + 1).slice() : new Uint32Array(0);
       const lineOffsets = lineCount > 0 ? new Uint16Array(heap, w[7], lineStarts[lineCount]).slice() : new Uint16Array(0);
-      return { outcome: OUTCOMES[w[0]], text: copy(w[1], w[2]), messages: copy(w[3], w[4]), lineStarts, lineOffsets };
+      return {
+        outcome: OUTCOMES[w[0]], text: copy(w[1], w[2]), messages: copy(w[3], w[4]), lineStarts, lineOffsets,
+        outputName: copy(w[8], w[9]),
+      };
     }
 
     const noRoom = {
       outcome: 'out of memory', text: new Uint8Array(0),
       messages: new TextEncoder().encode('\nKovrin -- Out of memory.\n'),
-      lineStarts: new Uint32Array(0), lineOffsets: new Uint16Array(0),
+      lineStarts: new Uint32Array(0), lineOffsets: new Uint16Array(0), outputName: new Uint8Array(0),
     };
 
     return {
-      // {outcome, text, messages, lineStarts, lineOffsets}: line i of the
-      // text (from 0) came from lineOffsets[lineStarts[i] .. lineStarts[i+1]).
+      // {outcome, text, messages, lineStarts, lineOffsets, outputName}: line
+      // i of the text (from 0) came from lineOffsets[lineStarts[i] ..
+      // lineStarts[i+1]); outputName is the name kovrin gives the source
+      // file.
       decompile(bytes, nameBytes) {
         if (!put(bytes, nameBytes)) return noRoom;
         return read(module._kovrin_decompile(bytes.length, nameBytes.length));

@@ -22,11 +22,9 @@
   // ---------------------------------------------------------------------
   // Files in.
 
-  function outputName(name) {
-    const slash = Math.max(name.lastIndexOf('/'), name.lastIndexOf('\\'), name.lastIndexOf(':'));
-    const dot = name.lastIndexOf('.');
-    return (dot > slash ? name.slice(0, dot) : name) + '.slt';
-  }
+  // The name kovrin gives a file's source: its file-name part in lower case,
+  // with the extension .slt.
+  const outputName = (file) => cp437.decode(file.result.outputName);
 
   function decode(file) {
     const started = performance.now();
@@ -217,7 +215,7 @@
     current = i;
     const f = files[i];
     view = buildView(f);
-    $('source-name').textContent = outputName(f.name);
+    $('source-name').textContent = outputName(f);
     $('source').innerHTML = linesHtml(view.source, 's', highlight.highlightLine, 'the saved source');
     $('listing').innerHTML = linesHtml(view.listing, 'l', highlight.escapeHtml, "kovrin-dis's listing");
     $('console').textContent = terminal.screenLines(cp437.decode(f.result.messages)).join('\n');
@@ -361,13 +359,13 @@
   function saveOne() {
     if (current < 0) return;
     const f = files[current];
-    download(baseName(outputName(f.name)), withLineEndings(f.result.text), 'application/octet-stream');
+    download(baseName(outputName(f)), withLineEndings(f.result.text), 'application/octet-stream');
   }
 
   function saveAll() {
     if (files.length === 0) return;
     const entries = files.map((f) => ({
-      name: cp437.encode(outputName(f.name).replace(/\\/g, '/')),
+      name: f.result.outputName.map((b) => (b === 0x5c ? 0x2f : b)),
       data: withLineEndings(f.result.text),
     }));
     download('kovrin-sources.zip', window.KovrinZip.storeZip(entries), 'application/zip');
@@ -382,14 +380,8 @@
   $('save-all').addEventListener('click', saveAll);
   wirePane($('source'), 's');
   wirePane($('listing'), 'l');
-  for (const label of document.querySelectorAll('label.button')) {
-    label.tabIndex = 0;
-    label.addEventListener('keydown', (e) => {
-      if (e.key === 'Enter' || e.key === ' ') {
-        e.preventDefault();
-        $(label.htmlFor).click();
-      }
-    });
+  for (const button of document.querySelectorAll('button[data-opens]')) {
+    button.addEventListener('click', () => $(button.dataset.opens).click());
   }
   document.addEventListener('dragover', (e) => {
     e.preventDefault();

@@ -50,21 +50,28 @@ describe('the module', () => {
   test('files that are not whole scripts: outcome, messages and the status the list gives', () => {
     const hello = fs.readFileSync(path.join(examples, 'hello.slc'));
     const progress = (...figures) => figures.map((f) => '\r' + f + '%\r').join('');
-    const head = (name) => 'De-Compiling: ' + name + '\n          to: ' + name.replace('.slc', '.slt') + '...\n';
+    const head = (name, output = name.replace('.slc', '.slt')) =>
+      'De-Compiling: ' + name + '\n          to: ' + output + '...\n';
     const table = [
       ['empty.slc', Buffer.alloc(0), 'not a compiled script', head('empty.slc') + ' Not a valid .SLC file.\n',
-       'not a compiled script: Not a valid .SLC file.'],
+       'not a compiled script: Not a valid .SLC file.', 'empty.slt'],
       ['badtag.slc', Buffer.concat([hello.subarray(0, 12), Buffer.from([0x7f]), hello.subarray(13)]), 'failed',
-       head('badtag.slc') + progress(0) + 'Unknown tag 007F\n', 'failed: Unknown tag 007F'],
+       head('badtag.slc') + progress(0) + 'Unknown tag 007F\n', 'failed: Unknown tag 007F', 'badtag.slt'],
       ['cut.slc', hello.subarray(0, 30), 'cut short',
        head('cut.slc') + progress(0, 3, 64) + ' File ends before its code does.\n',
-       'cut short: File ends before its code does.'],
-      ['a\x01b.slc', hello, 'decoded', head('a?b.slc') + progress(0, 3, 78, 89, 92, 100), 'decoded'],
+       'cut short: File ends before its code does.', 'cut.slt'],
+      // Named as the console tool names what it finds: the file-name part
+      // in lower case, control characters shown as '?'.
+      ['a\x01b.slc', hello, 'decoded', head('a?b.slc') + progress(0, 3, 78, 89, 92, 100), 'decoded', 'a\x01b.slt'],
+      ['OLD/X.Y/HELLO.SLC', hello, 'decoded', head('OLD/X.Y/hello.slc') + progress(0, 3, 78, 89, 92, 100), 'decoded',
+       'OLD/X.Y/hello.slt'],
+      ['NOEXT', hello, 'decoded', head('noext', 'noext.slt') + progress(0, 3, 78, 89, 92, 100), 'decoded', 'noext.slt'],
     ];
-    for (const [name, bytes, outcome, messages, status] of table) {
+    for (const [name, bytes, outcome, messages, status, outputName] of table) {
       const r = library.decompile(bytes, bytesOf(name));
-      assert.deepEqual({ outcome: r.outcome, messages: latin1(r.messages), status: statusOf(r.outcome, latin1(r.messages)) },
-                       { outcome, messages, status }, name);
+      assert.deepEqual({ outcome: r.outcome, messages: latin1(r.messages), status: statusOf(r.outcome, latin1(r.messages)),
+                         outputName: latin1(r.outputName) },
+                       { outcome, messages, status, outputName }, name);
     }
   });
 

@@ -174,6 +174,66 @@ for (const where of ['http', 'file']) {
       await context.close();
     });
 
+    test('a folder: its .slc files at any depth, named by their paths, saved under them in the .zip', async () => {
+      const { page, context, problems } = await openPage(browser, url, prefix);
+      const top = tempDir();
+      const dir = path.join(top, 'scripts');
+      fs.mkdirSync(path.join(dir, 'old'), { recursive: true });
+      fs.copyFileSync(path.join(examples, 'hello.slc'), path.join(dir, 'hello.slc'));
+      fs.copyFileSync(path.join(examples, 'retry.slc'), path.join(dir, 'old', 'RETRY.SLC'));
+      fs.writeFileSync(path.join(dir, 'notes.txt'), 'not a script');
+      await page.setInputFiles('#open-folder', dir);
+      await page.waitForSelector('#file-list .file');
+      const files = (await shown(page)).files.sort();
+      assert.deepEqual(files, ['scripts/hello.slc: decoded', 'scripts/old/RETRY.SLC: decoded']);
+      await page.check('input[name="eol"][value="lf"]');
+      const zip = await saved(page, '#save-all');
+      const out = tempDir();
+      fs.writeFileSync(path.join(out, 'all.zip'), zip.bytes);
+      execFileSync('unzip', ['-q', 'all.zip', '-d', 'out'], { cwd: out });
+      // As the console tool writes them when given the same paths.
+      const hello = nativeDecompile(top, 'scripts/hello.slc');
+      const retry = nativeDecompile(top, 'scripts/old/RETRY.SLC');
+      assert.deepEqual(fs.readFileSync(path.join(out, 'out/scripts/hello.slt')), hello.text);
+      assert.deepEqual(fs.readdirSync(path.join(out, 'out/scripts/old')), ['retry.slt']);
+      assert.deepEqual(fs.readFileSync(path.join(out, 'out/scripts/old/retry.slt')), retry.text);
+      await choose(page, 'RETRY.SLC');
+      assert.deepEqual(await saved(page, '#save-one'), { name: 'retry.slt', bytes: retry.text });
+      const view = await shown(page);
+      assert.equal(view.listing, nativeListing(top, 'scripts/old/RETRY.SLC'));
+      assert.equal(view.console, screenLines(retry.console.toString('latin1')).join('\n'));
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+
+    test('from the keyboard alone: open, choose, walk the source, save', async () => {
+      const { page, context, problems } = await openPage(browser, url, prefix);
+      // The first stop of the tab order is the file chooser's button. (The
+      // browser takes a moment to hand the chooser to the test once asked.)
+      const choosing = page.waitForEvent('filechooser');
+      await page.keyboard.press('Tab');
+      assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Open .slc files…');
+      await page.keyboard.press('Enter');
+      const chooser = await choosing;
+      await chooser.setFiles(exampleNames.map((n) => path.join(examples, n + '.slc')));
+      await page.waitForSelector('#file-list .file');
+      await page.focus('#file-list .file >> nth=0');
+      await page.keyboard.press('ArrowDown');
+      assert.equal(await page.textContent('#source-name'), 'hello.slt');
+      assert.equal(await page.evaluate(() => document.activeElement.querySelector('.name').textContent), 'hello.slc');
+      // Past retry.slc's entry, into the source.
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('Tab');
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'source');
+      for (let i = 0; i < 20; ++i) await page.keyboard.press('ArrowDown');
+      assert.deepEqual((await marked(page, 'sel')).source, ['  prints( "Hello from Kovrin!" );']);
+      await page.focus('#save-one');
+      const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
+      assert.deepEqual(fs.readFileSync(await download.path()), crlf(fs.readFileSync(path.join(examples, 'hello.slt'))));
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+
     test('a listing longer than the page shows: its first lines and how many more there are', async () => {
       const { page, context, problems } = await openPage(browser, url, prefix);
       // main() with 7,000 statements prints( "x" ); of nine bytes each: a

@@ -66,15 +66,19 @@ export function nativeListing(dir, name) {
   return execFileSync(path.join(build, 'kovrin-dis'), [name], { cwd: dir, maxBuffer: 1 << 28 }).toString('latin1');
 }
 
-// What the console tool writes for the one script `name` in `dir`, run on
-// a scratch copy: its output file's bytes and its console text for that
-// script, without the run's banner and closing lines.
+// What the console tool writes for the one script `name` (a path below
+// `dir`) when it is named so on the command line, run on a scratch copy:
+// its output file's bytes and its console text for that script, without the
+// run's banner and closing lines.
 export function nativeDecompile(dir, name) {
   const scratch = tempDir();
+  fs.mkdirSync(path.dirname(path.join(scratch, name)), { recursive: true });
   fs.copyFileSync(path.join(dir, name), path.join(scratch, name));
   const run = spawnSync(path.join(build, 'kovrin'), [name], { cwd: scratch, stdio: ['ignore', 'ignore', 'pipe'] });
   const text = run.stderr.toString('latin1');
-  const output = path.join(scratch, name.replace(/\.[^.]*$/, '') + '.slt');
+  // The tool names the output by the found name, whose file-name part it
+  // writes in lower case.
+  const output = path.join(scratch, path.dirname(name), path.basename(name).toLowerCase().replace(/\.[^.]*$/, '') + '.slt');
   return {
     text: fs.readFileSync(output),
     console: text.slice(text.indexOf('\n\n') + 2, text.lastIndexOf('\r    \n')),

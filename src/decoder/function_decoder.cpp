@@ -10,7 +10,9 @@ FunctionResult FunctionDecoder::decode(const DecodeContext& context, Opcode firs
     context_ = &context;
     trackOffsets_ = trackOffsets;
     state_.reset(start);
+    context.reader.setWhileLoops(&whileLoops_);
     const Step step = decodeBlock(firstOp, start, 0xFFFF, 0, 0, start);
+    context.reader.setWhileLoops(nullptr);
     context_ = nullptr;
     return step == Step::Failed ? FunctionResult::Failed : FunctionResult::Decoded;
 }
@@ -90,8 +92,10 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
                 returnStatement(stack);
                 break;
             case op::Continue:
+                statement("continue;");
+                break;
             case op::Break:
-                loopExit(reader.lastJumpTarget(), op);
+                statement("break;");
                 break;
             case op::EndFunction:
                 endAtFunctionEnd(depth, headLine);
@@ -181,21 +185,15 @@ void FunctionDecoder::returnStatement(ExprStack& stack) {
     statement(begin);
 }
 
-// A jump out of a loop or to its condition: within a while loop whose body is
-// being decoded it is written as that loop's break or continue; otherwise as
-// the reader classified it for the do/while loop it lies in.
-void FunctionDecoder::loopExit(std::uint16_t target, Opcode classified) {
-    const int* start = state_.loopStarts.lookup(target);
-    const int* end = state_.loopEnds.lookup(target);
-    bool isContinue = classified == op::Continue;
-    if (start != nullptr && *start > 0) {
-        isContinue = true;
-    } else if (end != nullptr && *end > 0) {
-        isContinue = false;
-    }
-    statement(isContinue ? "continue;" : "break;");
+bool FunctionDecoder::WhileLoopTables::claims(std::uint16_t target) const {
+    const int* start = state.loopStarts.lookup(target);
+    const int* end = state.loopEnds.lookup(target);
+    return (start != nullptr && *start > 0) || (end != nullptr && *end > 0);
 }
 
+// A jump to the start or the end of a while loop whose body is being decoded
+// is that loop's continue or break (the reader delivers such a jump as 43,
+// whatever it makes of the code at the target); any other is a goto.
 FunctionDecoder::Step FunctionDecoder::jump(int depth) {
     OpcodeReader& reader = context_->reader;
     const std::uint16_t target = reader.readU16();
@@ -290,11 +288,13 @@ FunctionDecoder::Step FunctionDecoder::conditionalJump(int depth, std::uint16_t&
         }
         body.lineAt.replace(blockStart, static_cast<int>(body.lines.size()));
         depthIn();
-        const std::optional<Opcode> first = reader.readOpcode();
+        // The loop is known before its first instruction is read: the
+        // reader asks about it when that instruction is a jump.
         if (isLoop) {
             state_.loopStarts.add(stmtStart) += 1;
             state_.loopEnds.add(target) += 1;
         }
+        const std::optional<Opcode> first = reader.readOpcode();
         const Step step = decodeBlock(first, blockStart, target, depth + 1, headLine, blockStart);
         if (step == Step::Ended) return step;
         if (isLoop) {

@@ -61,7 +61,6 @@ private:
     Step conditionalJump(int depth, std::uint16_t& stmtStart, ExprStack& stack);
     Step doWhileTest(int depth, ExprStack& stack);
     Step jump(int depth);
-    void loopExit(std::uint16_t target, Opcode classified);
     void returnStatement(ExprStack& stack);
     void closeBraces(std::uint16_t here, int& count);
     void placeLabel(std::uint16_t here, const std::string& label);
@@ -108,8 +107,16 @@ private:
         if (state_.depth > 0) state_.depth -= 1;
     }
 
+    // The loop tables, as the reader asks about them.
+    struct WhileLoopTables final : WhileLoops {
+        explicit WhileLoopTables(const FunctionState& s) : state(s) {}
+        bool claims(std::uint16_t target) const override;
+        const FunctionState& state;
+    };
+
     const DecodeContext* context_ = nullptr;
     FunctionState state_;
+    WhileLoopTables whileLoops_{state_};
     bool trackOffsets_ = false;
 };
 

@@ -266,7 +266,10 @@ void Lister::instruction(Opcode opcode, std::size_t from, std::uint16_t offset) 
             cutShort = got < 3;
         }
     } else if (opcode == op::Continue || opcode == op::Break) {
-        text = hex4(reader_.lastJumpTarget());
+        // The reader has consumed the jump's target: the two bytes before
+        // the read position.
+        const std::size_t at = reader_.position();
+        text = hex4(static_cast<std::uint16_t>(code_[at - 2] | (code_[at - 1] << 8)));
     } else if (opcode == op::EndFunction || opcode == op::EmptyValue) {
         // no operand
     } else if (mnemonic == nullptr || opcode == op::GlobalStr8 || opcode == op::GlobalStr16 ||

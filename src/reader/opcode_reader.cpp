@@ -125,6 +125,7 @@ Opcode OpcodeReader::classifyJump() {
                 return op::Return;
             }
             if (reachesLoopTest(targetPos)) {
+                if (claimed(T)) return op::Goto;
                 readU16();
                 lastJumpTarget_ = T;
                 return op::Continue;
@@ -136,6 +137,7 @@ Opcode OpcodeReader::classifyJump() {
     if (U > K) {
         std::uint8_t at[1];
         if (peekAhead(static_cast<std::size_t>(U - K), at, 1) && at[0] == kDoTestByte) {
+            if (claimed(T)) return op::Goto;
             readU16();
             lastJumpTarget_ = T;
             return op::Break;

@@ -12,7 +12,8 @@
 // function it is a return (257, left unread for the return statement to
 // consume), onto an expression that runs straight into a do/while test a
 // continue (259), just past a do/while test a break (260); otherwise it is
-// delivered as 43 with its operand unread.
+// delivered as 43 with its operand unread. A continue or break whose target
+// a user's while loops claim (while_loops.hpp) is delivered as 43 too.
 //
 // Nothing is ever read outside the code area. A counted read that meets the
 // end takes each missing byte of a number as zero and counts only the bytes
@@ -32,6 +33,7 @@
 
 #include "format/opcodes.hpp"
 #include "reader/position_watch.hpp"
+#include "reader/while_loops.hpp"
 
 namespace kovrin {
 
@@ -64,7 +66,12 @@ public:
         return readOpcodeSlow();
     }
 
-    // Target of the last '+' jump that was delivered as 259 or 260.
+    // The while loops to ask before a continue or a break is delivered;
+    // nullptr asks none. They must outlive their use.
+    void setWhileLoops(const WhileLoops* loops) { whileLoops_ = loops; }
+
+    // Target of the last '+' jump that was delivered as 259 or 260 (the
+    // operand it consumed).
     std::uint16_t lastJumpTarget() const { return lastJumpTarget_; }
 
     // Counted reads. Up to `n` bytes are consumed and counted; the number
@@ -104,6 +111,7 @@ private:
         codePos_ = static_cast<std::uint16_t>(codePos_ + n);
     }
     Opcode classifyJump();
+    bool claimed(std::uint16_t target) const { return whileLoops_ != nullptr && whileLoops_->claims(target); }
     bool reachesLoopTest(std::size_t at);
 
     std::span<const std::uint8_t> code_;
@@ -112,6 +120,7 @@ private:
     std::uint16_t lastJumpTarget_ = 0;
 
     PositionWatch* watch_;
+    const WhileLoops* whileLoops_ = nullptr;
     // The lowest position the watcher is to be told of.
     std::uint32_t watchNext_ = 0;
 

@@ -431,6 +431,36 @@ TEST(ControlFlow, BreakOutOfAWhileLoopThatEndsADoWhileBody) {
                   "\n");
 }
 
+// The same break as the first instruction of the while body: the loop is
+// known before that instruction is read.
+TEST(ControlFlow, BreakFirstInAWhileLoopThatEndsADoWhileBody) {
+    CodeBuilder b;
+    b.label("main").label("body").label("test");
+    literal(b, 1).jump(op::CondJump, "whileEnd");
+    b.jump(op::Goto, "whileEnd");
+    b.jump(op::Jump, "test");
+    b.label("whileEnd");
+    literal(b, 4).jump(op::DoWhileTest, "body");
+    b.endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "\n"
+                  "  do\n"
+                  "  {\n"
+                  "\n"
+                  "    while ( 1 )\n"
+                  "    {\n"
+                  "      break;\n"
+                  "    }\n"
+                  "\n"
+                  "  } while ( 4 );\n"
+                  "\n"
+                  "}\n"
+                  "\n");
+}
+
 // Label1 serves both forward gotos; once written, it is not used again: the
 // backward goto to the same offset makes Label2, placed in front of the
 // line after Label1.

@@ -145,6 +145,34 @@ TEST(JumpClassification, ContinueAndBreakKeepTheirTarget) {
     EXPECT_EQ(reader.lastJumpTarget(), 13);
 }
 
+// The same jumps when the reader's user claims their targets as the ends of
+// while loops: plain jumps with their targets unread. A return stays a
+// return.
+TEST(JumpClassification, ClaimedTargetsMakePlainJumps) {
+    struct Claims final : WhileLoops {
+        bool claims(std::uint16_t target) const override { return target == 4 || target == 13 || target == 17; }
+    } claims;
+    const std::vector<std::uint8_t> code = CodeBuilder()
+        .jump(op::Goto, "test").op(0).label("test").op(op::DoWhileTest).u16(0)
+        .label("after").jump(op::Goto, "after2").op(op::DoWhileTest).u16(0).label("after2")
+        .jump(op::Goto, "b").op(kAmpersandByte).label("b").op(kEndByte)
+        .code();
+    OpcodeReader reader(code, nullptr);
+    reader.setWhileLoops(&claims);
+    EXPECT_EQ(reader.readOpcode(), op::Goto);
+    EXPECT_EQ(reader.readU16(), 4);
+    EXPECT_EQ(reader.readOpcode(), 0);
+    EXPECT_EQ(reader.readOpcode(), op::DoWhileTest);
+    EXPECT_EQ(reader.readU16(), 0);
+    EXPECT_EQ(reader.readOpcode(), op::Goto);
+    EXPECT_EQ(reader.readU16(), 13);
+    EXPECT_EQ(reader.readOpcode(), op::DoWhileTest);
+    EXPECT_EQ(reader.readU16(), 0);
+    EXPECT_EQ(reader.codePos(), 13);
+    EXPECT_EQ(reader.readOpcode(), op::Return);
+    EXPECT_EQ(reader.codePos(), 13);
+}
+
 // Bytes skipped behind each instruction that the continue scan walks
 // through; -1 marks a length byte L followed by L + 1 bytes. Every other
 // byte ends the scan with no.

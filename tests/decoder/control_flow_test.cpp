@@ -257,6 +257,76 @@ TEST(ControlFlow, WhileNotRecognisedAsALoopGetsAGotoToItsEnd) {
                   "\n");
 }
 
+// Every statement marks where the next one begins, as a statement boundary
+// does: a while loop right behind an expression statement or a local
+// declaration is recognised without one. A declaration of either kind is
+// followed by a blank line.
+TEST(ControlFlow, WhileRightBehindEachKindOfStatementIsALoop) {
+    struct Case {
+        const char* name;
+        void (*before)(CodeBuilder&);
+        const char* firstLines;
+    };
+    const Case cases[] = {
+        {"expression statement", [](CodeBuilder& b) { statement(b, 9); }, "  9;\n"},
+        {"int local", [](CodeBuilder& b) { b.op(op::LocalInt).i32(9); },
+         "  int       Lint1       = 9;\n"},
+        {"str local", [](CodeBuilder& b) { b.op(op::LocalStr).sized8(8, "x"); },
+         "  str       Lstring1   [   8] = \"x\";\n"},
+    };
+    for (const Case& c : cases) {
+        CodeBuilder b;
+        b.label("main");
+        c.before(b);
+        b.label("test");
+        literal(b, 3).jump(op::CondJump, "end");
+        b.jump(op::Goto, "end");
+        b.jump(op::Jump, "test");
+        b.label("end").endFunction();
+        const DecodedScript d = decodeBuilt(b, "main");
+        EXPECT_EQ(d.text, std::string("\nmain()\n{\n") + c.firstLines +
+                              "\n"
+                              "  while ( 3 )\n"
+                              "  {\n"
+                              "    break;\n"
+                              "  }\n"
+                              "\n"
+                              "}\n"
+                              "\n")
+            << c.name;
+    }
+}
+
+// A block whose last unconditional jump goes forward, over an else part,
+// is an if, even when a jump before it went back.
+TEST(ControlFlow, ForwardJumpAfterABackwardOneMakesAnIf) {
+    CodeBuilder b;
+    b.label("main").label("top");
+    literal(b, 1).jump(op::CondJump, "else");
+    b.jump(op::Jump, "top");
+    statement(b, 2);
+    b.jump(op::Jump, "end");
+    b.label("else");
+    statement(b, 3);
+    b.label("end").endFunction();
+    expectDecoded(b,
+                  "\n"
+                  "main()\n"
+                  "{\n"
+                  "\n"
+                  "  if ( 1 )\n"
+                  "  {\n"
+                  "    2;\n"
+                  "  }\n"
+                  "  else\n"
+                  "  {\n"
+                  "    3;\n"
+                  "  }\n"
+                  "\n"
+                  "}\n"
+                  "\n");
+}
+
 // The same loop with a statement boundary (opcode 0) in front of its
 // condition: the boundary marks where the condition begins, so the loop is
 // recognised and the jump to its end is its break.

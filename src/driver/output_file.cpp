@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <random>
 #include <streambuf>
 
@@ -20,11 +22,17 @@ std::error_code lastError() { return {errno != 0 ? errno : EIO, std::generic_cat
 // A stream buffer over a C stream that keeps the first error it meets. The
 // C stream itself is left unbuffered: this buffer gathers the text into
 // large writes, and a write that fails is seen when it is made.
+//
+// A text begins in 8 KB of the buffer's own and, once it outgrows them,
+// goes on in 64 KB taken for it. Most sources are a few kilobytes; a 64 KB
+// buffer for each of them, taken and given back output after output, made
+// the C library grow and shrink the heap (two system calls and fresh pages)
+// for every file of a batch.
 class FileBuffer : public std::streambuf {
 public:
     explicit FileBuffer(std::FILE* file) : file_(file) {
         std::setvbuf(file_, nullptr, _IONBF, 0);
-        setp(buffer_, buffer_ + sizeof buffer_);
+        setp(small_, small_ + sizeof small_);
     }
 
     std::error_code error() const { return error_; }
@@ -55,8 +63,15 @@ private:
     // Writes out what is buffered; false once anything failed.
     bool drain() {
         const auto n = static_cast<std::size_t>(pptr() - pbase());
-        setp(buffer_, buffer_ + sizeof buffer_);
-        return n == 0 ? !error_ : put(buffer_, n);
+        const bool written = n == 0 ? !error_ : put(pbase(), n);
+        // Without the memory for the large buffer the small one serves on.
+        if (n != 0 && large_ == nullptr) large_.reset(new (std::nothrow) char[kLargeSize]);
+        if (large_ != nullptr) {
+            setp(large_.get(), large_.get() + kLargeSize);
+        } else {
+            setp(small_, small_ + sizeof small_);
+        }
+        return written;
     }
 
     bool put(const char* text, std::size_t n) {
@@ -66,9 +81,12 @@ private:
         return !error_;
     }
 
+    static constexpr std::size_t kLargeSize = 1 << 16;
+
     std::FILE* file_;
     std::error_code error_;
-    char buffer_[1 << 16];
+    std::unique_ptr<char[]> large_;
+    char small_[1 << 13];
 };
 
 // The path that a chain of symbolic links starting at `path` leads to; the

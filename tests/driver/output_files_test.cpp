@@ -172,5 +172,30 @@ TEST(OutputFiles, ReplacedOnlyOnCommit) {
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);
 }
 
+// The text is gathered into large writes: pieces of every size around the
+// buffer's sizes (8 KB, then 64 KB once a text outgrows that), many small
+// ones among them, arrive whole and in order.
+TEST(OutputFiles, PiecesOfEverySizeArriveWholeAndInOrder) {
+    TempDir dir;
+    const fs::path path = dir.path() / "k.slt";
+    std::error_code error;
+    std::unique_ptr<OutputFile> out = OutputFile::open(path.string(), error);
+    ASSERT_TRUE(out) << error.message();
+    std::string expected;
+    char fill = 'a';
+    auto put = [&](std::size_t size) {
+        const std::string piece(size, fill);
+        fill = fill == 'z' ? 'a' : static_cast<char>(fill + 1);
+        out->stream() << piece;
+        expected += piece;
+    };
+    for (const std::size_t size : {1, 100, 8191, 1, 8192, 8193, 30000, 3, 65535, 65536, 5, 70000}) {
+        put(static_cast<std::size_t>(size));
+    }
+    for (int i = 0; i < 20000; ++i) put(static_cast<std::size_t>(1 + i % 17));
+    EXPECT_EQ(out->commit(), std::error_code());
+    EXPECT_EQ(dir.contents(), (Files{{"k.slt", expected}}));
+}
+
 }  // namespace
 }  // namespace kovrin::test

@@ -9,8 +9,8 @@
 namespace kovrin {
 
 void TextBuffer::release() {
-    std::free(heap_);
-    heap_ = nullptr;
+    if (onHeap()) std::free(data_);
+    data_ = inline_;
 }
 
 void TextBuffer::grow(std::size_t more) {
@@ -21,9 +21,9 @@ void TextBuffer::grow(std::size_t more) {
     if (capacity > kLimit) capacity = kLimit;
     char* grown = static_cast<char*>(std::malloc(capacity));
     if (grown == nullptr) throw std::bad_alloc();
-    std::memcpy(grown, data(), size_);
-    std::free(heap_);
-    heap_ = grown;
+    std::memcpy(grown, data_, size_);
+    if (onHeap()) std::free(data_);
+    data_ = grown;
     capacity_ = static_cast<std::uint32_t>(capacity);
 }
 

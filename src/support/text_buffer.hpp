@@ -40,9 +40,9 @@ public:
     // whole steps.
     static constexpr std::size_t paddedSize(std::size_t n) { return (n + kPad - 1) / kPad * kPad; }
 
-    TextBuffer() noexcept = default;
+    TextBuffer() noexcept : data_(inline_) {}
     ~TextBuffer() { release(); }
-    TextBuffer(TextBuffer&& other) noexcept { take(other); }
+    TextBuffer(TextBuffer&& other) noexcept : data_(inline_) { take(other); }
     TextBuffer& operator=(TextBuffer&& other) noexcept {
         if (this != &other) {
             release();
@@ -55,8 +55,8 @@ public:
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const char* data() const { return heap_ != nullptr ? heap_ : inline_; }
-    char* data() { return heap_ != nullptr ? heap_ : inline_; }
+    const char* data() const { return data_; }
+    char* data() { return data_; }
     std::string_view view() const { return std::string_view(data(), size_); }
     char back() const { return data()[size_ - 1]; }
     // The bytes of storage from `at` <= capacity on, whether they hold text
@@ -128,13 +128,17 @@ public:
 
     // Exchanges texts and storage: both keep an allocation for reuse.
     void swap(TextBuffer& other) noexcept {
-        std::swap(heap_, other.heap_);
+        const bool mine = onHeap();
+        const bool theirs = other.onHeap();
+        std::swap(data_, other.data_);
         std::swap(size_, other.size_);
         std::swap(capacity_, other.capacity_);
         char held[kInline];
         std::memcpy(held, inline_, kInline);
         std::memcpy(inline_, other.inline_, kInline);
         std::memcpy(other.inline_, held, kInline);
+        if (!mine) other.data_ = other.inline_;
+        if (!theirs) data_ = inline_;
     }
 
 private:
@@ -149,18 +153,25 @@ private:
     // `text` may lie in this text.
     void appendGrowing(const char* text, std::size_t n, std::size_t slack);
     void release();
+    bool onHeap() const { return data_ != inline_; }
     void take(TextBuffer& other) noexcept {
-        heap_ = other.heap_;
         size_ = other.size_;
         capacity_ = other.capacity_;
-        // The whole inline store, whatever the size: one fixed-size copy.
-        if (heap_ == nullptr) std::memcpy(inline_, other.inline_, kInline);
-        other.heap_ = nullptr;
+        if (other.onHeap()) {
+            data_ = other.data_;
+        } else {
+            // The whole inline store, whatever the size: one fixed-size copy.
+            data_ = inline_;
+            std::memcpy(inline_, other.inline_, kInline);
+        }
+        other.data_ = other.inline_;
         other.size_ = 0;
         other.capacity_ = kInline;
     }
 
-    char* heap_ = nullptr;  // the characters when they do not fit in inline_
+    // The characters: inline_ while they fit there, else storage of their
+    // own. Pointing at either, it spares every access a test of which.
+    char* data_;
     std::uint32_t size_ = 0;
     std::uint32_t capacity_ = kInline;
     char inline_[kInline] = {};

@@ -208,8 +208,15 @@ int ExpressionParser::parse() {
                 }
                 continue;
             }
-            const Token taken = lexer_.next();
-            if (!operand(taken)) return -1;
+            // Only a token that can be an operand is taken; anything else is
+            // left for the statement's error recovery.
+            if (token.kind != Tok::Number && token.kind != Tok::String && token.kind != Tok::Name &&
+                token.kind != Tok::Unknown) {
+                operand(token);
+                return -1;
+            }
+            lexer_.next();
+            if (!operand(token)) return -1;
             expectOperand = false;
             continue;
         }

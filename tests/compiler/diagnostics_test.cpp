@@ -1,0 +1,86 @@
+// What the compiler reports, as the tool shows it: every kind of mistake
+// with its place, several in one run without errors that only follow from
+// an earlier one.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "compiler/compile.hpp"
+
+namespace kovrin {
+namespace {
+
+std::string diagnostics(std::string_view source) {
+    const Compiled compiled = compile(source);
+    std::string all;
+    for (const Diagnostic& d : compiled.errors) all += formatDiagnostic("f.slt", source, d);
+    return all;
+}
+
+struct Case {
+    const char* source;
+    const char* expected;
+};
+
+TEST(CompilerDiagnostics, EachMistakeIsReportedWhereItIs) {
+    const std::vector<Case> cases = {
+        {"main() { x = 1; }",
+         "f.slt:1:10: error: 'x' was not declared\nmain() { x = 1; }\n         ^\n"},
+        {"int a;\nstr a[5];\nmain() { int b; int b; }",
+         "f.slt:2:5: error: redeclaration of 'a'\nstr a[5];\n    ^\n"
+         "f.slt:3:21: error: redeclaration of 'b'\nmain() { int b; int b; }\n                    ^\n"},
+        {"main() { break; }\nf() { if ( 1 ) continue; }",
+         "f.slt:1:10: error: break statement not within a loop\nmain() { break; }\n         ^\n"
+         "f.slt:2:16: error: continue statement not within a loop\nf() { if ( 1 ) continue; }\n               ^\n"},
+        {"main() { goto end; goto end; }",
+         "f.slt:1:15: error: label 'end' used but not defined\nmain() { goto end; goto end; }\n              ^\n"},
+        {"main() { L: L: ; }",
+         "f.slt:1:13: error: duplicate label 'L'\nmain() { L: L: ; }\n            ^\n"},
+        {"str s[3] = \"abcd\";\nmain() { str t[256]; }",
+         "f.slt:1:12: error: initial value of 's' is longer than its size 3\nstr s[3] = \"abcd\";\n           ^\n"
+         "f.slt:2:14: error: a local str variable holds at most 255 characters\nmain() { str t[256]; }\n             ^\n"},
+        {"main() { prints( \"a^!b\" ); }",
+         "f.slt:1:20: error: unknown escape: a caret must be followed by a letter, one of @[\\]_^\" or three digits\n"
+         "main() { prints( \"a^!b\" ); }\n                   ^\n"},
+        {"main() { 2147483648; x++; }",
+         "f.slt:1:10: error: integer constant out of range (a 32-bit int lies between -2147483648 and 2147483647)\n"
+         "main() { 2147483648; x++; }\n         ^\n"
+         "f.slt:1:22: error: 'x' was not declared\nmain() { 2147483648; x++; }\n                     ^\n"
+         "f.slt:1:23: error: ++ and -- are written before their variable: the compiled format has no postfix form\n"
+         "main() { 2147483648; x++; }\n                      ^\n"},
+        {"int prints;\nmain() { 1 = 2; dial = 3; _telix_dir(); nothing(); }",
+         "f.slt:1:5: error: 'prints' is the name of a Telix built-in function\nint prints;\n    ^\n"
+         "f.slt:2:12: error: the left side of = must be a variable\n"
+         "main() { 1 = 2; dial = 3; _telix_dir(); nothing(); }\n           ^\n"
+         "f.slt:2:17: error: 'dial' is a Telix built-in function, not a variable\n"
+         "main() { 1 = 2; dial = 3; _telix_dir(); nothing(); }\n                ^\n"
+         "f.slt:2:27: error: '_telix_dir' is a Telix predefined variable, not a function\n"
+         "main() { 1 = 2; dial = 3; _telix_dir(); nothing(); }\n                          ^\n"
+         "f.slt:2:41: error: 'nothing' was not declared\n"
+         "main() { 1 = 2; dial = 3; _telix_dir(); nothing(); }\n                                        ^\n"},
+        {"f() { }",
+         "f.slt:1:8: error: the script has no main function\nf() { }\n       ^\n"},
+        {"main() { do ; while ( ); }",
+         "f.slt:1:23: error: expected a condition before ')'\nmain() { do ; while ( ); }\n                      ^\n"},
+        // Syntax errors: each statement on its own, the rest still read.
+        {"int y;\nmain()\n{\n  if ( 1 2 ) { x; }\n  prints( \"a\" ;\n  y = ;\n  else 1;\n}\n}\n",
+         "f.slt:4:10: error: expected ')' before '2'\n  if ( 1 2 ) { x; }\n         ^\n"
+         "f.slt:5:15: error: expected ')' before ';'\n  prints( \"a\" ;\n              ^\n"
+         "f.slt:6:7: error: expected an expression before ';'\n  y = ;\n      ^\n"
+         "f.slt:7:3: error: 'else' without a previous 'if'\n  else 1;\n  ^\n"
+         "f.slt:9:1: error: expected a declaration or a function before '}'\n}\n^\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(diagnostics(c.source), c.expected) << c.source;
+}
+
+TEST(CompilerDiagnostics, CodeBeyondSixteenBitOffsets) {
+    // A string global of 65,535 characters and a function behind it.
+    const std::string source = "str big[65535];\nmain() { }\n";
+    EXPECT_EQ(diagnostics(source),
+              "f.slt:1:5: error: the compiled code grows past 65535 bytes here, more than its 16-bit offsets "
+              "can reach\nstr big[65535];\n    ^\n");
+}
+
+}  // namespace
+}  // namespace kovrin

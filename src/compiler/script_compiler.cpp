@@ -15,6 +15,15 @@
 #include "names/symbol_table.hpp"
 #include "format/opcodes.hpp"
 
+// A function kept out of line, where inlining would grow a recursive frame.
+#if defined(__GNUC__) || defined(__clang__)
+#define KOVRIN_OUT_OF_LINE [[gnu::noinline]]
+#elif defined(_MSC_VER)
+#define KOVRIN_OUT_OF_LINE __declspec(noinline)
+#else
+#define KOVRIN_OUT_OF_LINE
+#endif
+
 namespace kovrin::compiler {
 
 namespace {
@@ -77,24 +86,28 @@ private:
     bool declaredName(const Token& token, bool global);
 
     // Statements; each returns false when it stopped at an error it reported.
-    void block(int depth);
+    KOVRIN_OUT_OF_LINE void block(int depth);
     void statement(int depth);
-    bool localDeclaration();
-    bool ifStatement(int depth, const Token& keyword);
-    bool whileStatement(int depth, const Token& keyword);
-    bool doStatement(int depth, const Token& keyword);
-    bool jumpStatement(const Token& keyword);
-    bool returnStatement(const Token& keyword);
-    bool gotoStatement(const Token& keyword);
-    void label(const Token& name);
-    void markEmptyBody(std::size_t sizeBefore);
-    bool bodyOpensWithEmptyLine();
-    bool condition(const Token& keyword, bool mayBeEmpty);
-    bool expect(Tok kind, const char* what);
-    void skipStatement();
+    KOVRIN_OUT_OF_LINE bool simpleStatement(const Token& token);
+    KOVRIN_OUT_OF_LINE void tooDeep(const Token& token);
+    KOVRIN_OUT_OF_LINE void markBeforeDo(const Token& token);
+    KOVRIN_OUT_OF_LINE bool localDeclaration();
+    KOVRIN_OUT_OF_LINE bool ifStatement(int depth, const Token& keyword);
+    KOVRIN_OUT_OF_LINE bool whileStatement(int depth, const Token& keyword);
+    KOVRIN_OUT_OF_LINE bool doStatement(int depth, const Token& keyword);
+    KOVRIN_OUT_OF_LINE bool jumpStatement(const Token& keyword);
+    KOVRIN_OUT_OF_LINE bool returnStatement(const Token& keyword);
+    KOVRIN_OUT_OF_LINE bool gotoStatement(const Token& keyword);
+    KOVRIN_OUT_OF_LINE void label(const Token& name);
+    KOVRIN_OUT_OF_LINE void markEmptyBody(std::size_t sizeBefore);
+    KOVRIN_OUT_OF_LINE bool bodyOpensWithEmptyLine();
+    KOVRIN_OUT_OF_LINE void closeBlock();
+    KOVRIN_OUT_OF_LINE bool condition(const Token& keyword, bool mayBeEmpty);
+    KOVRIN_OUT_OF_LINE bool expect(Tok kind, const char* what);
+    KOVRIN_OUT_OF_LINE void skipStatement();
     std::size_t jumpHole(Opcode opcode, std::uint32_t line);
     void patchHere(std::size_t at) { code_.patch16(at, code_.offset()); }
-    void checkSize(const Token& at);
+    KOVRIN_OUT_OF_LINE void checkSize(const Token& at);
     std::optional<std::int32_t> constant(bool allowNegative);
 
     Diagnostics diagnostics_;
@@ -517,11 +530,14 @@ void Compiler::block(int depth) {
     lexer_.next();  // '{'
     while (lexer_.peek().kind != Tok::RBrace && lexer_.peek().kind != Tok::End && !stopped())
         statement(depth + 1);
-    if (abandoned_) return;
+    if (!abandoned_) closeBlock();
+}
+
+void Compiler::closeBlock() {
     // The empty line that follows declarations shows before a block's
-    // closing brace only when an instruction stands between them.
+    // closing brace only when an instruction stands between them; so does
+    // the one behind a block that closes here too.
     const Token& close = lexer_.peek();
-    // So does the one behind a block that closes here too.
     if (close.kind == Tok::RBrace && close.blankLineBefore && !code_.lines().empty() &&
         (isDeclaration(code_.lines().back()) || blockEndedAt_ == code_.size()))
         code_.instruction(op::StatementStart, close.line);
@@ -561,89 +577,94 @@ void Compiler::markEmptyBody(std::size_t sizeBefore) {
         code_.instruction(op::StatementStart, after.line);
 }
 
+// Statements recurse through statement(), block() and the handlers of if,
+// while and do; everything else is kept out of line, so that each level of
+// nesting costs a small frame (under AddressSanitizer too).
 void Compiler::statement(int depth) {
     const Token token = lexer_.peek();
-    if (depth > kMaxNesting) {
-        diagnostics_.add(token.line, token.column,
-                         "statements nested more than " + std::to_string(kMaxNesting) + " deep");
-        // Nothing deeper is read, and nothing after it: whatever follows
-        // would only report the unclosed blocks.
-        abandoned_ = true;
-        return;
-    }
+    if (depth > kMaxNesting) return tooDeep(token);
     bool ok = true;
     switch (token.kind) {
     case Tok::LBrace: block(depth - 1); return;  // a block is no level of its own
+    case Tok::If: ok = ifStatement(depth, lexer_.next()); break;
+    case Tok::While: ok = whileStatement(depth, lexer_.next()); break;
+    case Tok::Do:
+        markBeforeDo(token);
+        ok = doStatement(depth, lexer_.next());
+        break;
+    default: ok = simpleStatement(token); break;
+    }
+    if (!ok && !abandoned_) skipStatement();
+    checkSize(token);
+}
+
+void Compiler::tooDeep(const Token& token) {
+    diagnostics_.add(token.line, token.column, "statements nested more than " + std::to_string(kMaxNesting) + " deep");
+    // Nothing deeper is read, and nothing after it: whatever follows would
+    // only report the unclosed blocks.
+    abandoned_ = true;
+}
+
+void Compiler::markBeforeDo(const Token& token) {
+    // Right behind a declaration, the empty line that the decoder puts after
+    // declarations stands in front of the "do" when a mark parts them, and
+    // inside the loop's braces when none does. A loop that begins where an
+    // enclosing one begins shares its line; the empty line in front of such
+    // a loop is its own.
+    if (!code_.lines().empty() && isDeclaration(code_.lines().back()) && !bodyOpensWithEmptyLine() &&
+        !(!loops_.empty() && loops_.back().isDo && loops_.back().start == code_.offset()))
+        code_.instruction(op::StatementStart, token.line);
+}
+
+bool Compiler::simpleStatement(const Token& token) {
+    switch (token.kind) {
     case Tok::Int:
     case Tok::Str:
         // Declarations that an empty line parts are parted in the code too,
         // by a statement mark: that is what the decoder shows as the line.
         if (token.blankLineBefore && (code_.lines().empty() ? false : isDeclaration(code_.lines().back())))
             code_.instruction(op::StatementStart, token.line);
-        ok = localDeclaration();
-        break;
-    case Tok::If: ok = ifStatement(depth, lexer_.next()); break;
-    case Tok::While: ok = whileStatement(depth, lexer_.next()); break;
-    case Tok::Do:
-        // Right behind a declaration, the empty line that the decoder puts
-        // after declarations stands in front of the "do" when a mark parts
-        // them, and inside the loop's braces when none does.
-        // A loop that begins where an enclosing one begins shares its line;
-        // the empty line in front of such a loop is its own.
-        if (!code_.lines().empty() && isDeclaration(code_.lines().back()) && !bodyOpensWithEmptyLine() &&
-            !(!loops_.empty() && loops_.back().isDo && loops_.back().start == code_.offset()))
-            code_.instruction(op::StatementStart, token.line);
-        ok = doStatement(depth, lexer_.next());
-        break;
+        return localDeclaration();
     case Tok::Break:
-    case Tok::Continue: ok = jumpStatement(lexer_.next()); break;
-    case Tok::Return: ok = returnStatement(lexer_.next()); break;
-    case Tok::Goto: ok = gotoStatement(lexer_.next()); break;
+    case Tok::Continue: return jumpStatement(lexer_.next());
+    case Tok::Return: return returnStatement(lexer_.next());
+    case Tok::Goto: return gotoStatement(lexer_.next());
     case Tok::Semicolon:
         lexer_.next();
         code_.instruction(op::ExprStatement, token.line);
-        break;
-    case Tok::Error: ok = false; break;
-    default:
-        if (token.kind == Tok::Name && lexer_.peek(1).kind == Tok::Colon) {
-            // Behind declarations, their empty line stands in front of the
-            // label when a mark parts the two, and behind it when none does.
-            // In front of an if, a while or a do (which bring an empty line
-            // of their own) and of a declaration (which brings none), only
-            // the line in front of the label tells, where no block closed in
-            // between.
-            if (!code_.lines().empty() && isDeclaration(code_.lines().back())) {
-                const Token& after = lexer_.peek(2);
-                const bool ownLine = after.kind == Tok::If || after.kind == Tok::While ||
-                                     after.kind == Tok::Do || after.kind == Tok::Int || after.kind == Tok::Str;
-                const bool mark = ownLine ? token.blankLineBefore && declaredInBlock_ == closedBlocks_
-                                          : !after.blankLineBefore;
-                if (mark) code_.instruction(op::StatementStart, token.line);
-            }
-            label(lexer_.next());
-            lexer_.next();
-            break;
-        }
-        if (token.kind == Tok::Else) {
-            diagnostics_.add(token.line, token.column, "'else' without a previous 'if'");
-            lexer_.next();
-            return;
-        }
-        {
-            const int root = expressions_.parse();
-            if (root < 0) {
-                ok = false;
-                break;
-            }
-            expressions_.emit(root, code_, calls_);
-            const Token semicolon = lexer_.peek();
-            ok = expect(Tok::Semicolon, "';'");
-            if (ok) code_.instruction(op::ExprStatement, semicolon.line);
-        }
-        break;
+        return true;
+    case Tok::Error: return false;
+    case Tok::Else:
+        diagnostics_.add(token.line, token.column, "'else' without a previous 'if'");
+        lexer_.next();
+        return true;
+    default: break;
     }
-    if (!ok && !abandoned_) skipStatement();
-    checkSize(token);
+    if (token.kind == Tok::Name && lexer_.peek(1).kind == Tok::Colon) {
+        // Behind declarations, their empty line stands in front of the label
+        // when a mark parts the two, and behind it when none does. In front
+        // of an if, a while or a do (which bring an empty line of their own)
+        // and of a declaration (which brings none), only the line in front
+        // of the label tells, where no block closed in between.
+        if (!code_.lines().empty() && isDeclaration(code_.lines().back())) {
+            const Token& after = lexer_.peek(2);
+            const bool ownLine = after.kind == Tok::If || after.kind == Tok::While || after.kind == Tok::Do ||
+                                 after.kind == Tok::Int || after.kind == Tok::Str;
+            const bool mark = ownLine ? token.blankLineBefore && declaredInBlock_ == closedBlocks_
+                                      : !after.blankLineBefore;
+            if (mark) code_.instruction(op::StatementStart, token.line);
+        }
+        label(lexer_.next());
+        lexer_.next();
+        return true;
+    }
+    const int root = expressions_.parse();
+    if (root < 0) return false;
+    expressions_.emit(root, code_, calls_);
+    const Token semicolon = lexer_.peek();
+    if (!expect(Tok::Semicolon, "';'")) return false;
+    code_.instruction(op::ExprStatement, semicolon.line);
+    return true;
 }
 
 bool Compiler::localDeclaration() {

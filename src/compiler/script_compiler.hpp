@@ -41,7 +41,7 @@
 
 namespace kovrin::compiler {
 
-inline constexpr int kMaxNesting = 256;
+inline constexpr int kMaxNesting = 1000;
 
 Compiled compileScript(std::string_view source);
 

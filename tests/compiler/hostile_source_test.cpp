@@ -46,10 +46,15 @@ TEST(HostileSource, ShortBadFilesGetOneClearError) {
 
 TEST(HostileSource, DeepNestingIsBounded) {
     // Statements: one error where the bound is passed (the body of the
-    // 257th if), and nothing after it.
+    // 1001st if), and nothing after it; as deep as the decoder reads, every
+    // kind of statement compiles.
     const std::string blocks = "main()\n{\n" + repeat("if ( 1 ) {\n", 10000) + repeat("}\n", 10000) + "}\n";
     EXPECT_EQ(diagnostics(blocks),
-              "f.slt:259:10: error: statements nested more than 256 deep\nif ( 1 ) {\n         ^\n");
+              "f.slt:1003:10: error: statements nested more than 1000 deep\nif ( 1 ) {\n         ^\n");
+    for (const char* open : {"if ( 1 ) {\n", "while ( 1 ) {\n", "do {\n"}) {
+        const std::string close = std::string(open) == "do {\n" ? "} while ( 1 );\n" : "}\n";
+        EXPECT_EQ(diagnostics("main()\n{\n" + repeat(open, 1000) + repeat(close, 1000) + "}\n"), "") << open;
+    }
     // Parentheses cost no recursion at all: 100,000 of them compile.
     const std::string parens = "main()\n{\n  " + repeat("(", 100000) + "1" + repeat(")", 100000) + ";\n}\n";
     EXPECT_EQ(diagnostics(parens), "");

@@ -647,7 +647,10 @@ bool Compiler::simpleStatement(const Token& token) {
         // and of a declaration (which brings none), only the line in front
         // of the label tells, where no block closed in between.
         if (!code_.lines().empty() && isDeclaration(code_.lines().back())) {
-            const Token& after = lexer_.peek(2);
+            // The statement the label stands in front of, behind any further labels.
+            std::size_t at = 2;
+            while (lexer_.peek(at).kind == Tok::Name && lexer_.peek(at + 1).kind == Tok::Colon && at < 256) at += 2;
+            const Token& after = lexer_.peek(at);
             const bool ownLine = after.kind == Tok::If || after.kind == Tok::While || after.kind == Tok::Do ||
                                  after.kind == Tok::Int || after.kind == Tok::Str;
             const bool mark = ownLine ? token.blankLineBefore && declaredInBlock_ == closedBlocks_
@@ -847,6 +850,11 @@ void Compiler::label(const Token& name) {
         (code_.byteBack(3) == kDoTestByte || code_.byteBack(3) == kJumpOpByte)) {
         for (int i = 0; i < 3; ++i) code_.instruction(op::StatementStart, name.line);
     }
+    // A label that a jump before it targets at the very start of a do
+    // loop's body is written in front of the loop's "do"; one inside the
+    // body stands behind a mark.
+    if (target.usedAhead && !loops_.empty() && loops_.back().isDo && loops_.back().start == code_.offset())
+        code_.instruction(op::StatementStart, name.line);
     target.defined = true;
     target.offset = code_.offset();
     if (target.line == 0) {

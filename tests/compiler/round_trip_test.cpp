@@ -64,6 +64,111 @@ TEST(RoundTrip, BundledExamples) {
         EXPECT_EQ(roundTrip(script.bytes), "") << script.name;
 }
 
+// Empty lines are part of kovrin's text: where the code alone would not
+// show one that the text has (between declarations, behind declarations in
+// front of a brace, a label or a do, behind empty bodies), a statement mark
+// keeps it; where the text has none, none is added. Both forms come back.
+TEST(RoundTrip, EmptyLinesComeBackAsTheyWere) {
+    const std::vector<std::string> texts = {
+        "\n"
+        "main()\n"
+        "{\n"
+        "  int       Lint1       = 0;\n"
+        "\n"
+        "  int       Lint2       = 0;\n"
+        "\n"
+        "  if ( Lint1 )\n"
+        "  {\n"
+        "    int       Lint3       = 0;\n"
+        "\n"
+        "  }\n"
+        "\n"
+        "  if ( Lint2 )\n"
+        "  {\n"
+        "  }\n"
+        "\n"
+        "  if ( Lint1 )\n"
+        "  {\n"
+        "  }\n"
+        "  else\n"
+        "  {\n"
+        "  }\n"
+        "\n"
+        "  int       Lint4       = 0;\n"
+        "\n"
+        "Label1:\n"
+        "  Lint4;\n"
+        "  int       Lint5       = 0;\n"
+        "Label2:\n"
+        "\n"
+        "  Lint5;\n"
+        "  goto Label1;\n"
+        "  goto Label2;\n"
+        "  int       Lint6       = 0;\n"
+        "\n"
+        "  do\n"
+        "  {\n"
+        "    Lint6;\n"
+        "  } while ( Lint6 );\n"
+        "\n"
+        "}\n"
+        "\n",
+        "\n"
+        "main()\n"
+        "{\n"
+        "  int       Lint1       = 0;\n"
+        "  int       Lint2       = 0;\n"
+        "\n"
+        "  if ( Lint1 )\n"
+        "  {\n"
+        "    int       Lint3       = 0;\n"
+        "  }\n"
+        "\n"
+        "  if ( Lint2 )\n"
+        "  {\n"
+        "  }\n"
+        "  Lint1;\n"
+        "\n"
+        "  if ( Lint1 )\n"
+        "  {\n"
+        "  }\n"
+        "  else\n"
+        "  {\n"
+        "  }\n"
+        "  Lint2;\n"
+        "  int       Lint4       = 0;\n"
+        "Label1:\n"
+        "\n"
+        "  Lint4;\n"
+        "  int       Lint5       = 0;\n"
+        "\n"
+        "Label2:\n"
+        "  Lint5;\n"
+        "  goto Label1;\n"
+        "  goto Label2;\n"
+        "\n"
+        "  do\n"
+        "  {\n"
+        "    Lint1;\n"
+        "  } while ( Lint2 );\n"
+        "\n"
+        "  int       Lint6       = 0;\n"
+        "\n"
+        "  do\n"
+        "  {\n"
+        "\n"
+        "    Lint6;\n"
+        "  } while ( Lint6 );\n"
+        "\n"
+        "}\n"
+        "\n"};
+    for (const std::string& text : texts) {
+        const Compiled compiled = compile(text);
+        ASSERT_TRUE(compiled.ok()) << formatDiagnostic("in.slt", text, compiled.errors.front());
+        EXPECT_EQ(afterHeader(decompile(compiled.bytes, "in.slc", "in.slt").text), text);
+    }
+}
+
 TEST(RoundTrip, RandomPrograms) {
     int failures = 0;
     for (std::uint32_t seed = 1; seed <= 400 && failures < 3; ++seed) {

@@ -37,6 +37,13 @@ std::string writeWhole(const std::string& target, std::span<const std::uint8_t> 
         errno = 0;
         file = std::fopen(temporary.c_str(), "wbx");
         error = errno;
+        if (file == nullptr && error == EINVAL && !fs::exists(temporary, ec)) {
+            // A C library without "x" (C11's exclusive mode): the check
+            // above stands in for it.
+            errno = 0;
+            file = std::fopen(temporary.c_str(), "wb");
+            error = errno;
+        }
         if (file == nullptr && error != EEXIST) break;
     }
     if (file == nullptr) return reason(error, "cannot create a file beside it");

@@ -62,6 +62,7 @@ struct Loop {
     std::uint16_t start;  // a while loop: where its condition begins
     std::vector<std::size_t> breaks;
     std::vector<std::size_t> continues;
+    std::uint32_t column = 0;  // a do loop: the column of its "do"
 };
 
 struct Fixup {
@@ -551,18 +552,24 @@ void Compiler::closeBlock() {
 }
 
 // Whether the body of the do loop at the current token begins after an
-// empty line (behind any labels at its start); for loops that begin
-// together ("do { do { ..."), the body of the innermost one. The look stops
-// after a bounded number of tokens.
+// empty line (in front of or behind any labels at its start); for loops that begin
+// together (a "do { do {" whose "do"s stand in one column), the body of the
+// innermost one. The look stops after a bounded number of tokens.
 bool Compiler::bodyOpensWithEmptyLine() {
+    const std::uint32_t column = lexer_.peek().column;
     std::size_t at = 1;
     for (int loops = 0; loops < 64; ++loops) {
         if (lexer_.peek(at).kind != Tok::LBrace) return false;
         ++at;
-        // Labels at the body's start: the line after them counts.
-        while (lexer_.peek(at).kind == Tok::Name && lexer_.peek(at + 1).kind == Tok::Colon && at < 256) at += 2;
+        // Labels at the body's start: an empty line in front of them or
+        // behind them counts.
+        bool blank = false;
+        while (lexer_.peek(at).kind == Tok::Name && lexer_.peek(at + 1).kind == Tok::Colon && at < 256) {
+            blank = blank || lexer_.peek(at).blankLineBefore;
+            at += 2;
+        }
         const Token& first = lexer_.peek(at);
-        if (first.kind != Tok::Do) return first.blankLineBefore;
+        if (first.kind != Tok::Do || first.column != column) return blank || first.blankLineBefore;
         ++at;
     }
     return false;
@@ -608,11 +615,17 @@ void Compiler::tooDeep(const Token& token) {
 void Compiler::markBeforeDo(const Token& token) {
     // Right behind a declaration, the empty line that the decoder puts after
     // declarations stands in front of the "do" when a mark parts them, and
-    // inside the loop's braces when none does. A loop that begins where an
-    // enclosing one begins shares its line; the empty line in front of such
-    // a loop is its own.
-    if (!code_.lines().empty() && isDeclaration(code_.lines().back()) && !bodyOpensWithEmptyLine() &&
-        !(!loops_.empty() && loops_.back().isDo && loops_.back().start == code_.offset()))
+    // inside the loop's braces when none does (for loops that begin
+    // together, inside the innermost one's).
+    if (!loops_.empty() && loops_.back().isDo && loops_.back().start == code_.offset()) {
+        // At the very start of a do loop's body: kovrin writes the "do" of a
+        // loop that begins with the enclosing one at that loop's own column
+        // (both are put in front of the same line), and a loop that begins
+        // further in one level deeper; a mark makes it begin further in.
+        if (token.column != loops_.back().column) code_.instruction(op::StatementStart, token.line);
+        return;
+    }
+    if (!code_.lines().empty() && isDeclaration(code_.lines().back()) && !bodyOpensWithEmptyLine())
         code_.instruction(op::StatementStart, token.line);
 }
 
@@ -782,9 +795,9 @@ bool Compiler::whileStatement(int depth, const Token& keyword) {
     return true;
 }
 
-bool Compiler::doStatement(int depth, const Token&) {
+bool Compiler::doStatement(int depth, const Token& keyword) {
     const std::uint16_t start = code_.offset();
-    loops_.push_back(Loop{true, start, {}, {}});
+    loops_.push_back(Loop{true, start, {}, {}, keyword.column});
     statement(depth + 1);
     Loop loop = std::move(loops_.back());
     loops_.pop_back();

@@ -87,6 +87,7 @@ if(KOVRIN_TESTS)
                    -DBINDIR=${CMAKE_INSTALL_BINDIR}
                    -DKOVRIN_NAME=$<TARGET_FILE_NAME:kovrin>
                    -DEXAMPLES=${PROJECT_SOURCE_DIR}/examples
+                   "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}" -DCRLF=${WIN32}
                    -P ${PROJECT_SOURCE_DIR}/tests/packaging/check_install.cmake)
   add_test(NAME Packaging.ManPagesLint
            COMMAND ${CMAKE_COMMAND}

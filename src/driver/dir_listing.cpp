@@ -6,16 +6,21 @@
 #include <type_traits>
 #include <utility>
 
+#include "driver/name_match.hpp"
+#include "platform/file_names.hpp"
+
 namespace kovrin {
 
 namespace fs = std::filesystem;
 
 namespace {
 
+#ifndef _WIN32
 unsigned char foldLetter(char c) {
     const auto u = static_cast<unsigned char>(c);
     return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
 }
+#endif
 
 // The name of a directory entry as bytes. Where paths are byte strings it
 // is the tail of the entry's path, behind its last slash: taking it so
@@ -27,15 +32,24 @@ bool entryName(const fs::directory_entry& entry, std::string_view& name, std::st
         name = std::string_view(whole).substr(slash == std::string::npos ? 0 : slash + 1);
         return true;
     } else {
-        try {
-            converted = entry.path().filename().string();
-        } catch (...) {
-            return false;  // a name this platform cannot express as bytes
-        }
+        converted = platform::nameFromPath(entry.path().filename());
         name = converted;
         return true;
     }
 }
+
+#ifdef _WIN32
+
+// Windows folds every letter, as driver/name_match.hpp says.
+std::uint64_t foldedHash(std::string_view name) {
+    std::uint64_t h = 0xcbf29ce484222325u;  // FNV-1a, over the folded characters
+    for (const char32_t c : foldedName(name)) h = (h ^ c) * 0x100000001b3u;
+    return h;
+}
+
+bool equalFolded(std::string_view a, std::string_view b) { return foldedName(a) == foldedName(b); }
+
+#else
 
 std::uint64_t foldedHash(std::string_view name) {
     std::uint64_t h = 0xcbf29ce484222325u;  // FNV-1a
@@ -50,6 +64,8 @@ bool equalFolded(std::string_view a, std::string_view b) {
     }
     return true;
 }
+
+#endif
 
 }  // namespace
 
@@ -90,7 +106,7 @@ bool DirectoryListing::isRegularFile(std::size_t entry) const {
 }
 
 fs::path DirectoryListing::path(std::size_t entry) const {
-    return directory_ / name(entry);
+    return directory_ / platform::pathFromName(name(entry));
 }
 
 void DirectoryListing::lookUp(std::string_view name, std::vector<std::uint32_t>& matches) const {
@@ -123,7 +139,7 @@ const DirectoryListing& DirectoryListings::of(const std::string& prefix) {
         found = listings_
                     .emplace(std::piecewise_construct, std::forward_as_tuple(prefix),
                              std::forward_as_tuple(prefix.empty() ? fs::path(".")
-                                                                  : fs::path(prefix)))
+                                                                  : platform::pathFromName(prefix)))
                     .first;
     }
     return found->second;

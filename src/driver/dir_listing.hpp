@@ -12,7 +12,8 @@
 //
 // A name without wildcards is a lookup: the index, made at the first one,
 // holds a 64-bit hash of every name with the letters A to Z folded to lower
-// case (the only folding the search knows) beside its entry number, sorted,
+// case (the only folding the search knows on POSIX; on Windows every letter
+// folds, as driver/name_match.hpp says) beside its entry number, sorted,
 // so that a binary search finds every spelling of a name. Sorting those
 // integer pairs costs a fraction of what a sort of the names did, and of
 // what a hash map of them did (an allocation per entry). A pattern walks

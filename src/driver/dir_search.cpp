@@ -4,8 +4,8 @@
 #include <system_error>
 #include <utility>
 
+#include "driver/name_match.hpp"
 #include "driver/paths.hpp"
-#include "driver/wildcard.hpp"
 
 namespace kovrin {
 
@@ -42,7 +42,7 @@ bool DirSearch::findFirst(std::uint16_t requiredAttributes, std::string& name) {
         for (std::size_t i = 0; i < listing_->size(); ++i) {
             const std::string_view entryName = listing_->name(i);
             if (!hiddenWanted && !entryName.empty() && entryName.front() == '.') continue;
-            if (wildcardMatch(last, entryName)) matches_.push_back(static_cast<std::uint32_t>(i));
+            if (entryNameMatches(last, entryName)) matches_.push_back(static_cast<std::uint32_t>(i));
         }
         listing_->sortByName(matches_);
     }

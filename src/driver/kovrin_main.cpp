@@ -11,6 +11,8 @@
 
 #include "driver/console_buffer.hpp"
 #include "driver/run.hpp"
+#include "platform/command_line.hpp"
+#include "platform/console.hpp"
 
 int main(int argc, char** argv) {
     // Messages are gathered into larger writes (console_buffer.hpp). The
@@ -20,7 +22,8 @@ int main(int argc, char** argv) {
     kovrin::ConsoleBuffer consoleBuffer(stderr);
     std::ostream console(&consoleBuffer);
 
-    std::vector<std::string> args(argv, argv + argc);
+    const kovrin::platform::Utf8Console utf8Console;
+    std::vector<std::string> args = kovrin::platform::commandLineArguments(argc, argv);
     try {
         return kovrin::runKovrin(std::move(args), std::cin, std::cout, console);
     } catch (const std::bad_alloc&) {

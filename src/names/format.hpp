@@ -2,11 +2,17 @@
 // of the result. Every writer of output text builds its lines with these.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 namespace kovrin {
 
-#if defined(__GNUC__)
+// MinGW's C++ library formats through its own printf, which knows the
+// standard conversions such as %zu; __MINGW_PRINTF_FORMAT names that
+// flavour for the compiler's checks (plain printf would mean Microsoft's).
+#if defined(__MINGW_PRINTF_FORMAT)
+#define KOVRIN_PRINTF(fmt, args) __attribute__((format(__MINGW_PRINTF_FORMAT, fmt, args)))
+#elif defined(__GNUC__)
 #define KOVRIN_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
 #else
 #define KOVRIN_PRINTF(fmt, args)

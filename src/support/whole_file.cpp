@@ -3,12 +3,23 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/file_names.hpp"
 
 namespace kovrin {
 
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    // A directory is named as such everywhere (Windows would refuse to open
+    // it, with "Permission denied").
+    std::error_code kindError;
+    if (std::filesystem::is_directory(platform::pathFromName(path), kindError)) {
+        error = std::strerror(EISDIR);
+        return false;
+    }
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::openFile(path, "rb");
     if (file == nullptr) {
         error = errno != 0 ? std::strerror(errno) : "cannot open the file";
         return false;

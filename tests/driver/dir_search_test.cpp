@@ -1,6 +1,8 @@
 #include "driver/dir_search.hpp"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -10,8 +12,10 @@
 #include <system_error>
 #include <vector>
 
+#include "driver/name_match.hpp"
 #include "driver/paths.hpp"
 #include "driver/wildcard.hpp"
+#include "platform/file_names.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kovrin {
@@ -19,6 +23,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::TempDir;
+
+// A name beyond ASCII, small and capital: on POSIX a name is bytes, and a
+// Latin-1 one is not even UTF-8; Windows names are Unicode, given to the
+// tool in UTF-8.
+#ifdef _WIN32
+const std::string kUmlaut = "\xC3\xA4";
+const std::string kCapitalUmlaut = "\xC3\x84";
+#else
+const std::string kUmlaut = "\xE4";
+const std::string kCapitalUmlaut = "\xC4";
+#endif
 
 std::vector<std::string> allMatches(DirectoryListings& listings, const std::string& pattern,
                                     std::uint16_t mask = 0) {
@@ -41,15 +56,22 @@ std::vector<std::string> allMatches(const std::string& pattern, std::uint16_t ma
 class DirSearchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* file : {"b.slc", "A.SLC", "a2.slc", ".hidden.slc", "c.txt", "\xE4.slc"}) {
+        for (std::string file : {"b.slc", "A.SLC", "a2.slc", ".hidden.slc", "c.txt"}) {
             dir.write(file, "x");
         }
+        dir.write(kUmlaut + ".slc", "x");
         dir.makeDirectory("d.slc");
+#ifdef _WIN32
+        // No links or FIFOs without privileges: a copy stands in for the
+        // link to a file.
+        dir.write("link.slc", "x");
+#else
         fs::create_symlink("b.slc", dir.path() / "link.slc");
         fs::create_symlink("nowhere", dir.path() / "dead.slc");
         fs::create_symlink("d.slc", dir.path() / "dirlink.slc");
         ASSERT_EQ(mkfifo((dir.path() / "fifo.slc").c_str(), 0644), 0);
-        root = dir.path().string() + "/";
+#endif
+        root = test::utf8String(dir.path()) + "/";
     }
 
     TempDir dir;
@@ -62,15 +84,15 @@ TEST_F(DirSearchTest, YieldsRegularFilesInByteOrderBehindThePrefixAsWritten) {
     // bytes above 0x7F after both.
     EXPECT_EQ(allMatches(root + "*.slc"),
               (std::vector<std::string>{root + "A.SLC", root + "a2.slc", root + "b.slc",
-                                        root + "link.slc", root + "\xE4.slc"}));
-    EXPECT_EQ(allMatches(root + "./?.SLC"),
-              (std::vector<std::string>{root + "./A.SLC", root + "./b.slc", root + "./\xE4.slc"}));
+                                        root + "link.slc", root + kUmlaut + ".slc"}));
+    EXPECT_EQ(allMatches(root + "./?.SLC"), (std::vector<std::string>{root + "./A.SLC", root + "./b.slc",
+                                                                      root + "./" + kUmlaut + ".slc"}));
 }
 
 TEST_F(DirSearchTest, StarDotStarMatchesEveryVisibleName) {
     EXPECT_EQ(allMatches(root + "*.*"),
               (std::vector<std::string>{root + "A.SLC", root + "a2.slc", root + "b.slc",
-                                        root + "c.txt", root + "link.slc", root + "\xE4.slc"}));
+                                        root + "c.txt", root + "link.slc", root + kUmlaut + ".slc"}));
 }
 
 TEST_F(DirSearchTest, DotNamesOnlyForAPatternThatBeginsWithADot) {
@@ -89,20 +111,28 @@ TEST_F(DirSearchTest, MissingDirectoryOrNoMatchFindsNothing) {
     EXPECT_EQ(allMatches(root + "zz*"), std::vector<std::string>{});
 }
 
+// On Windows, where a.slc is A.SLC itself, every letter folds.
 TEST_F(DirSearchTest, ANameWithoutWildcardsFindsEverySpellingOfIt) {
     dir.write("a.slc", "x");
     struct Case {
-        const char* name;
+        std::string name;
         std::vector<std::string> found;
     };
+#ifdef _WIN32
+    const std::vector<std::string> eitherA = {"A.SLC"};
+    const std::vector<std::string> capitalUmlaut = {kUmlaut + ".slc"};
+#else
+    const std::vector<std::string> eitherA = {"A.SLC", "a.slc"};
+    const std::vector<std::string> capitalUmlaut = {};  // only A to Z fold
+#endif
     const Case cases[] = {
-        {"a.slc", {"A.SLC", "a.slc"}},
-        {"A.Slc", {"A.SLC", "a.slc"}},
+        {"a.slc", eitherA},
+        {"A.Slc", eitherA},
         {"B.SLC", {"b.slc"}},
         {"link.slc", {"link.slc"}},
         {".HIDDEN.slc", {".hidden.slc"}},
-        {"\xE4.SLC", {"\xE4.slc"}},
-        {"\xC4.slc", {}},  // only A to Z fold
+        {kUmlaut + ".SLC", {kUmlaut + ".slc"}},
+        {kCapitalUmlaut + ".slc", capitalUmlaut},
         {"b.sl", {}},
         {"b.slcx", {}},
         {"d.slc", {}},
@@ -133,7 +163,9 @@ TEST_F(DirSearchTest, ADirectoryIsReadAtItsFirstSearchInTheRun) {
     // the removed file is still found (opening it will fail); a link is
     // followed at each search, and one whose file is gone no longer matches.
     EXPECT_EQ(allMatches(listings, root + "b.slc"), std::vector<std::string>{root + "b.slc"});
+#ifndef _WIN32
     EXPECT_EQ(allMatches(listings, root + "link.slc"), std::vector<std::string>{});
+#endif
     // Another spelling of the directory is another listing.
     EXPECT_EQ(allMatches(listings, root + "./d.txt"), std::vector<std::string>{root + "./d.txt"});
     EXPECT_EQ(allMatches(root + "*.txt"),
@@ -142,19 +174,19 @@ TEST_F(DirSearchTest, ADirectoryIsReadAtItsFirstSearchInTheRun) {
 
 // The search as it was first written, reading the directory for every
 // pattern and asking the kind of every matching entry: the yardstick of the
-// kept listings.
+// kept listings (with the name matching of the platform).
 std::vector<std::string> rescan(const std::string& pattern) {
     const std::string prefix = directoryPrefix(pattern);
     const std::string last = pattern.substr(prefix.size());
     const bool hiddenWanted = !last.empty() && last.front() == '.';
     std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it(prefix.empty() ? "." : prefix, ec);
+    for (fs::directory_iterator it(prefix.empty() ? "." : platform::pathFromName(prefix), ec);
          !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = platform::nameFromPath(it->path().filename());
         if (!hiddenWanted && name.front() == '.') continue;
         std::error_code kindError;
-        if (wildcardMatch(last, name) && fs::is_regular_file(it->path(), kindError)) {
+        if (entryNameMatches(last, name) && fs::is_regular_file(it->path(), kindError)) {
             names.push_back(name);
         }
     }
@@ -168,9 +200,15 @@ std::vector<std::string> rescan(const std::string& pattern) {
 // names of the directory with their case changed or parts of them turned
 // into wildcards, and names that are not there. One set of listings serves
 // every pattern of a round, in two directories taken in turn, and must find
-// what a fresh scan finds.
+// what a fresh scan finds. Windows names are made of whole characters,
+// small and capital letters beyond ASCII among them, and never end in a
+// dot, which Windows would drop.
 TEST(DirSearchListings, GeneratedDirectoriesMatchAPlainRescan) {
-    const std::string alphabet = "aAbB.x\x7F\xC3\xA4";
+#ifdef _WIN32
+    const std::vector<std::string> alphabet = {"a", "A", "b", "B", ".", "x", "\xC3\xA4", "\xC3\x84", "\xCE\xA9", "\xCF\x89"};
+#else
+    const std::vector<std::string> alphabet = {"a", "A", "b", "B", ".", "x", "\x7F", "\xC3", "\xA4"};
+#endif
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
         std::mt19937 rng(seed);
         auto randomName = [&](std::size_t maxLength) {
@@ -181,18 +219,22 @@ TEST(DirSearchListings, GeneratedDirectoriesMatchAPlainRescan) {
         };
         TempDir dir;
         dir.makeDirectory("sub");
-        const std::string prefixes[] = {dir.path().string() + "/", dir.path().string() + "/sub/"};
+        const std::string top = test::utf8String(dir.path());
+        const std::string prefixes[] = {top + "/", top + "/sub/"};
         std::vector<std::string> names;
         for (const std::string& prefix : prefixes) {
             for (int i = 0; i < 300; ++i) {
                 const std::string name = randomName(5);
                 if (name == "." || name == "..") continue;
-                const fs::path path = prefix + name;
+#ifdef _WIN32
+                if (name.back() == '.') continue;
+#endif
+                const fs::path path = test::utf8Path(prefix + name);
                 std::error_code ec;
                 if (fs::symlink_status(path, ec).type() != fs::file_type::not_found) continue;
                 const unsigned kind = rng() % 10;
                 if (kind < 6) {
-                    dir.write(path.lexically_relative(dir.path()).string(), "x");
+                    dir.write(test::utf8String(path.lexically_relative(dir.path())), "x");
                 } else if (kind < 7) {
                     fs::create_directory(path, ec);
                 } else {

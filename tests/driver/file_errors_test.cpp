@@ -1,6 +1,10 @@
 // Files that cannot be read or written, and outputs that would destroy the
 // input.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -18,6 +22,10 @@ namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
 
 TEST(FileErrors, AnUnreadableInputCreatesAndEmptiesNothing) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no permission bits to make a file unreadable; "
+                    "AnInputHeldOpenCreatesAndEmptiesNothing covers it there";
+#else
     TempDir dir;
     fs::permissions(dir.path(), fs::perms(0777));  // open to the unprivileged run
     fs::permissions(dir.write("a.slc", tinyScript()), fs::perms::none);
@@ -43,7 +51,56 @@ TEST(FileErrors, AnUnreadableInputCreatesAndEmptiesNothing) {
                                      {"b.slc", tinyScript()},
                                      {"b.slt", tinySource("b.slc")},
                                      {"c.slc", tinyScript()}}));
+#endif
 }
+
+#ifdef _WIN32
+// Windows' counterpart of an unreadable file: one that another program holds
+// open without sharing it cannot be opened, for reading or for writing.
+class HeldOpen {
+public:
+    explicit HeldOpen(const fs::path& file)
+        : handle_(CreateFileW(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    ~HeldOpen() {
+        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+    bool held() const { return handle_ != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE handle_;
+};
+
+TEST(FileErrors, AnInputHeldOpenCreatesAndEmptiesNothing) {
+    TempDir dir;
+    dir.write("a.slc", tinyScript());
+    dir.write("a.slt", "old\n");
+    dir.write("b.slc", tinyScript());
+    dir.write("c.slc", tinyScript());
+    ToolResult r;
+    {
+        HeldOpen a(dir.path() / "a.slc");
+        HeldOpen c(dir.path() / "c.slc");
+        ASSERT_TRUE(a.held() && c.held());
+        r = runTool(dir.path(), {"*"}, "y\ny\n");
+    }
+    EXPECT_EQ(r.err, console("-- Output file a.slt already exists.\n"
+                             "-- Overwrite the file ([Y]es, [N]o, [R]ename)? "
+                             "Kovrin -- Can't open input file a.slc.\n" +
+                                 decodedLines("b.slc", "b.slt") +
+                                 "Kovrin -- Can't open input file c.slc.\n",
+                             true));
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(dir.contents(), (Files{{"a.slc", tinyScript()},
+                                     {"a.slt", "old\n"},
+                                     {"b.slc", tinyScript()},
+                                     {"b.slt", tinySource("b.slc")},
+                                     {"c.slc", tinyScript()}}));
+}
+#endif
 
 TEST(FileErrors, AnInputNamedSltIsNeverItsOwnOutput) {
     const std::vector<std::string> cases[] = {{"x.slt"}, {"-o", "x.slt"}, {"*.*"}};
@@ -59,6 +116,7 @@ TEST(FileErrors, AnInputNamedSltIsNeverItsOwnOutput) {
 }
 
 TEST(FileErrors, TheInputIsRecognisedByIdentityNotByName) {
+#ifndef _WIN32
     {   // a link under the output's name leads to the input itself
         TempDir dir;
         dir.write("k.slc", tinyScript());
@@ -68,6 +126,7 @@ TEST(FileErrors, TheInputIsRecognisedByIdentityNotByName) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(dir.contents(), (Files{{"k.slc", tinyScript()}, {"k.slt", "-> k.slc"}}));
     }
+#endif
     {   // so is a second hard link
         TempDir dir;
         dir.write("k.slc", tinyScript());
@@ -77,13 +136,20 @@ TEST(FileErrors, TheInputIsRecognisedByIdentityNotByName) {
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(readFile(dir.path() / "k.slc"), tinyScript());
     }
-    {   // where letter case tells names apart, X.SLT found as x.slt is another file
+    {   // where letter case tells names apart, X.SLT found as x.slt is another
+        // file; where it does not (Windows), x.slt is X.SLT itself
         TempDir dir;
         dir.write("X.SLT", tinyScript());
         ToolResult r = runTool(dir.path(), {"x.slt"}, "");
+#ifdef _WIN32
+        EXPECT_EQ(r.err, console("Kovrin -- Output file x.slt is the input file.\n", true));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(dir.contents(), (Files{{"X.SLT", tinyScript()}}));
+#else
         EXPECT_EQ(r.err, console(decodedLines("x.slt", "x.slt"), false));
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(dir.contents(), (Files{{"X.SLT", tinyScript()}, {"x.slt", tinySource("x.slt")}}));
+#endif
     }
 }
 
@@ -98,6 +164,9 @@ TEST(FileErrors, AnOutputThatCannotBeOpened) {
 }
 
 TEST(FileErrors, AnOutputThatCannotBeWrittenCompletely) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that is always full";
+#else
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
     TempDir dir;
     dir.write("k.slc", tinyScript());
@@ -109,6 +178,7 @@ TEST(FileErrors, AnOutputThatCannotBeWrittenCompletely) {
                              true));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(dir.contents(), (Files{{"k.slc", tinyScript()}, {"k.slt", "old\n"}}));
+#endif
 }
 
 }  // namespace

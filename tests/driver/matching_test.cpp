@@ -36,15 +36,25 @@ TEST(Matching, TheNoMatchMessageShowsTheCompletedPattern) {
     }
 }
 
+// On POSIX the backslash is part of the directory's name "sub\dir.v"; on
+// Windows it separates two directories, sub and dir.v. Either way the
+// argument names the same file, and its shown form keeps the backslash.
 TEST(Matching, APatternWithADotInItsBaseNameIsTakenAsItStands) {
     TempDir dir;
     dir.write("sub\\dir.v/host", tinyScript());
     ToolResult r = runTool(dir.path(), {"sub\\dir.v/host"}, "");
     EXPECT_EQ(r.err, console(decodedLines("sub\\dir.v/host", "sub\\dir.v/host.slt"), false));
     EXPECT_EQ(r.status, 0);
+#ifdef _WIN32
+    EXPECT_EQ(dir.contents(), (Files{{"sub/", ""},
+                                     {"sub/dir.v/", ""},
+                                     {"sub/dir.v/host", tinyScript()},
+                                     {"sub/dir.v/host.slt", tinySource("sub\\dir.v/host")}}));
+#else
     EXPECT_EQ(dir.contents(), (Files{{"sub\\dir.v/", ""},
                                      {"sub\\dir.v/host", tinyScript()},
                                      {"sub\\dir.v/host.slt", tinySource("sub\\dir.v/host")}}));
+#endif
 }
 
 TEST(Matching, FoundNamesAreShownInLowerCaseBehindThePrefixAsWritten) {
@@ -134,9 +144,12 @@ TEST(Matching, OutputNaming) {
     const Case cases[] = {
         {"x.a.slc", "x.a.slc", "x.a.slc", "x.a.slt"},
         {"x", "*.*", "x", "x.slt"},
-        {"x.", "x.", "x.", "x.slt"},
         {"Host.Slc", "h?st", "host.slc", "host.slt"},
+#ifndef _WIN32
+        // Windows names cannot end in a dot or hold control characters.
+        {"x.", "x.", "x.", "x.slt"},
         {"a\tb.slc", "a*", "a\tb.slc", "a\tb.slt"},
+#endif
     };
     for (const Case& c : cases) {
         TempDir dir;

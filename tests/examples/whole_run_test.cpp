@@ -33,7 +33,7 @@ TEST(Examples, WholeRunOverEveryExample) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, readFile(examples / "console.txt"));
     for (const auto& script : examples::exampleScripts()) {
-        EXPECT_EQ(readFile(dir.path() / (script.name + ".slt")),
+        EXPECT_EQ(test::readOutput(dir.path() / (script.name + ".slt")),
                   readFile(examples / (script.name + ".slt")))
             << script.name;
     }

@@ -2,12 +2,14 @@
 // and on outputs that cannot be written whole: each has one defined result,
 // counted as a failure where it is one, and never a success for an output
 // that was not written completely.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -29,32 +31,45 @@ namespace {
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
 
+#ifndef _WIN32
 std::string asText(const test::Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+#endif
 
 // The names in a directory (its contents are not read: one may be a pipe).
 std::vector<std::string> names(const fs::path& dir) {
     std::vector<std::string> result;
-    for (const auto& entry : fs::directory_iterator(dir)) result.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir)) result.push_back(utf8String(entry.path().filename()));
     std::sort(result.begin(), result.end());
     return result;
 }
 
 // Directories, devices and pipes are not files to decode: a pattern that
 // names only such things matches nothing, and nothing is read from them
-// (a pipe with no writer or /dev/zero would otherwise never end).
+// (a pipe with no writer or /dev/zero would otherwise never end). Windows'
+// devices have reserved names that no directory lists (NUL, CON); pipes and
+// links to devices cannot be made there without privileges.
 TEST(HostileFiles, DirectoriesDevicesAndPipesMatchNothing) {
     TempDir dir;
     dir.makeDirectory("sub.slc");
-    fs::create_symlink("/dev/zero", dir.path() / "zero.slc");
-    ASSERT_EQ(mkfifo((dir.path() / "pipe.slc").c_str(), 0644), 0);
     struct Case {
         std::string argument;
         std::string pattern;
     };
+#ifdef _WIN32
+    const Case cases[] = {
+        {"sub.slc", "sub.slc"}, {"sub", "sub.slc"}, {"nul", "nul.slc"}, {"CON.", "CON."},
+        {"nul.slc", "nul.slc"},
+    };
+    const std::vector<std::string> left = {"real.slc", "real.slt", "sub.slc"};
+#else
+    fs::create_symlink("/dev/zero", dir.path() / "zero.slc");
+    ASSERT_EQ(mkfifo((dir.path() / "pipe.slc").c_str(), 0644), 0);
     const Case cases[] = {
         {"sub.slc", "sub.slc"},   {"sub", "sub.slc"},          {"zero", "zero.slc"},
         {"pipe.slc", "pipe.slc"}, {"/dev/null", "/dev/null.slc"}, {"/dev/zero.", "/dev/zero."},
     };
+    const std::vector<std::string> left = {"pipe.slc", "real.slc", "real.slt", "sub.slc", "zero.slc"};
+#endif
     for (const Case& c : cases) {
         ToolResult r = runTool(dir.path(), {"-o", c.argument}, "");
         EXPECT_EQ(r.err, console("Kovrin -- No files match " + c.pattern + ".\n", true)) << c.argument;
@@ -65,9 +80,8 @@ TEST(HostileFiles, DirectoriesDevicesAndPipesMatchNothing) {
     ToolResult r = runTool(dir.path(), {"-o", "*"}, "");
     EXPECT_EQ(r.err, console(decodedLines("real.slc", "real.slt"), false));
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(names(dir.path()),
-              (std::vector<std::string>{"pipe.slc", "real.slc", "real.slt", "sub.slc", "zero.slc"}));
-    EXPECT_EQ(readFile(dir.path() / "real.slt"), tinySource("real.slc"));
+    EXPECT_EQ(names(dir.path()), left);
+    EXPECT_EQ(readOutput(dir.path() / "real.slt"), tinySource("real.slc"));
 }
 
 // An empty file is no compiled script: its output holds the header comment
@@ -85,6 +99,10 @@ TEST(HostileFiles, AnEmptyFile) {
 // no file appears. Root writes anywhere, so the run drops to an ordinary
 // user where it can.
 TEST(HostileFiles, AReadOnlyOutputDirectory) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows ignores the read-only attribute of a directory; "
+                    "OutputFiles covers a read-only output file there";
+#else
     TempDir dir;
     dir.write("k.slc", tinyScript());
     fs::permissions(dir.path(), fs::perms(0555));
@@ -95,12 +113,16 @@ TEST(HostileFiles, AReadOnlyOutputDirectory) {
     EXPECT_EQ(r.err, console("Kovrin -- Can't open output file k.slt: Permission denied.\n", true));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(dir.contents(), (Files{{"k.slc", tinyScript()}}));
+#endif
 }
 
 // An output that leads to a full device, replaced with -o: the text cannot
 // be written, which is a failure named by the output's path. The larger
 // script fills the stream's buffer many times over before the end.
 TEST(HostileFiles, AnOutputOnAFullDevice) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no device that is always full";
+#else
     if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
     const std::string scripts[] = {tinyScript(), asText(test::realisticScript(20000, 5))};
     for (const std::string& script : scripts) {
@@ -120,6 +142,7 @@ TEST(HostileFiles, AnOutputOnAFullDevice) {
         EXPECT_EQ(r.err.substr(r.err.size() - tail.size()), tail) << script.size();
         EXPECT_EQ(r.err.find("No errors"), std::string::npos);
     }
+#endif
 }
 
 // The disk fills up part way through the output: the run is limited to a
@@ -129,6 +152,9 @@ TEST(HostileFiles, AnOutputOnAFullDevice) {
 // there was none, no file is left at all (no partial one, no temporary
 // one); the failure is named with the system's reason, and the run fails.
 TEST(HostileFiles, TheDiskFillsUpPartWay) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no limit on the size of the files a process writes";
+#else
     const test::Bytes script = test::realisticScript(20000, 6);
     const std::string decoding = decompile(script, "k.slc", "k.slt").messages;
     const std::string earlierSources[] = {"old\n", ""};
@@ -163,6 +189,7 @@ TEST(HostileFiles, TheDiskFillsUpPartWay) {
         if (!earlier.empty()) expected["k.slt"] = earlier;
         EXPECT_EQ(dir.contents(), expected);
     }
+#endif
 }
 
 }  // namespace

@@ -9,6 +9,11 @@
 # on a copy of examples/hello.slc in a directory of its own, where its output
 # must equal examples/hello.slt byte for byte. The prefix is made afresh and
 # removed when every check has passed (kept for a look when one fails).
+#
+# A cross build passes -DEMULATOR=<command list> (Wine) to run the installed
+# tool with, and -DCRLF=ON when the tool writes its source files with CR LF
+# line endings (Windows' text mode): the expected file is compared in that
+# form then.
 
 cmake_minimum_required(VERSION 3.18...3.25)
 
@@ -75,7 +80,7 @@ if(EXISTS /dev/null)
   set(no_input INPUT_FILE /dev/null)  # a question would be answered N, not wait
 endif()
 execute_process(
-  COMMAND "${PREFIX}/${BINDIR}/${KOVRIN_NAME}" hello.slc
+  COMMAND ${EMULATOR} "${PREFIX}/${BINDIR}/${KOVRIN_NAME}" hello.slc
   WORKING_DIRECTORY "${work}"
   RESULT_VARIABLE status
   OUTPUT_VARIABLE out
@@ -86,6 +91,11 @@ if(NOT status EQUAL 0 OR NOT out STREQUAL "")
 endif()
 file(READ "${work}/hello.slt" produced HEX)
 file(READ "${EXAMPLES}/hello.slt" wanted HEX)
+if(CRLF)
+  string(REGEX MATCHALL ".." wanted_bytes "${wanted}")
+  list(TRANSFORM wanted_bytes REPLACE "^0a$" "0d0a")
+  list(JOIN wanted_bytes "" wanted)
+endif()
 if(NOT produced STREQUAL wanted)
   file(READ "${work}/hello.slt" produced_text)
   message(FATAL_ERROR "installed kovrin wrote another hello.slt:\n${produced_text}")

@@ -1,0 +1,26 @@
+// The console's character set while a tool runs.
+//
+// The tools write file names in UTF-8 on Windows (platform/file_names.hpp).
+// A Windows console shows bytes in its own code page (437 or 850 in most
+// places), so "café" would appear as "cafÃ©". While a Utf8Console lives,
+// the console the tool runs in, if any, uses UTF-8 (code page 65001) for
+// output and input; the code pages it had are put back
+// when it ends, so the command prompt the user returns to is as it was.
+// Output to a file or a pipe is not affected. Elsewhere it does nothing.
+#pragma once
+
+namespace kovrin::platform {
+
+class Utf8Console {
+public:
+    Utf8Console();
+    ~Utf8Console();
+    Utf8Console(const Utf8Console&) = delete;
+    Utf8Console& operator=(const Utf8Console&) = delete;
+
+private:
+    unsigned int outputPage_ = 0;  // 0: left alone
+    unsigned int inputPage_ = 0;
+};
+
+}  // namespace kovrin::platform

@@ -1,0 +1,55 @@
+#include "platform/file_names.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace kovrin::platform {
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring wideFromUtf8(std::string_view text) {
+    if (text.empty()) return std::wstring();
+    const int size = static_cast<int>(text.size());
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
+    return wide;
+}
+
+std::string utf8FromWide(std::wstring_view wide) {
+    if (wide.empty()) return std::string();
+    const int size = static_cast<int>(wide.size());
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), n, nullptr, nullptr);
+    return text;
+}
+
+}  // namespace
+
+std::filesystem::path pathFromName(std::string_view name) {
+    return std::filesystem::path(wideFromUtf8(name));
+}
+
+std::string nameFromPath(const std::filesystem::path& path) { return utf8FromWide(path.native()); }
+
+std::FILE* openFile(std::string_view name, const char* mode) {
+    return _wfopen(pathFromName(name).c_str(), wideFromUtf8(mode).c_str());
+}
+
+#else
+
+std::filesystem::path pathFromName(std::string_view name) { return std::filesystem::path(name); }
+
+std::string nameFromPath(const std::filesystem::path& path) { return path.native(); }
+
+std::FILE* openFile(std::string_view name, const char* mode) {
+    return std::fopen(std::string(name).c_str(), mode);
+}
+
+#endif
+
+}  // namespace kovrin::platform

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <system_error>
 #include <tuple>
-#include <type_traits>
 #include <utility>
 
 #include "driver/name_match.hpp"
@@ -22,20 +21,20 @@ unsigned char foldLetter(char c) {
 }
 #endif
 
-// The name of a directory entry as bytes. Where paths are byte strings it
-// is the tail of the entry's path, behind its last slash: taking it so
-// spares filename() its parse of the whole path, for every entry.
-bool entryName(const fs::directory_entry& entry, std::string_view& name, std::string& converted) {
-    if constexpr (std::is_same_v<fs::path::value_type, char>) {
-        const std::string& whole = entry.path().native();
-        const std::size_t slash = whole.rfind('/');
-        name = std::string_view(whole).substr(slash == std::string::npos ? 0 : slash + 1);
-        return true;
-    } else {
-        converted = platform::nameFromPath(entry.path().filename());
-        name = converted;
-        return true;
-    }
+// The name of a directory entry as the listing keeps it (UTF-8 on Windows,
+// see platform/file_names.hpp). Where paths are byte strings it is the tail
+// of the entry's path, behind its last slash: taking it so spares
+// filename() its parse of the whole path, for every entry.
+void entryName(const fs::directory_entry& entry, std::string_view& name, std::string& converted) {
+#ifdef _WIN32
+    converted = platform::nameFromPath(entry.path().filename());
+    name = converted;
+#else
+    (void)converted;
+    const std::string& whole = entry.path().native();
+    const std::size_t slash = whole.rfind('/');
+    name = std::string_view(whole).substr(slash == std::string::npos ? 0 : slash + 1);
+#endif
 }
 
 #ifdef _WIN32
@@ -75,7 +74,7 @@ DirectoryListing::DirectoryListing(fs::path directory) : directory_(std::move(di
     std::string converted;
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::string_view name;
-        if (!entryName(*it, name, converted)) continue;
+        entryName(*it, name, converted);
         // Both questions are answered from what the directory reported
         // while it was read, where it reports kinds; a link is followed
         // only when a search matches it.

@@ -3,12 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/file_names.hpp"
+
 namespace kovrin {
 
 bool readInputFile(const std::string& path, std::string& bytes, std::error_code& error) {
     bytes.clear();
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::openFile(path, "rb");
     if (file == nullptr) {
         error = {errno != 0 ? errno : EIO, std::generic_category()};
         return false;

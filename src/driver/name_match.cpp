@@ -1,5 +1,6 @@
 #include "driver/name_match.hpp"
 
+#include "driver/paths.hpp"
 #include "driver/wildcard.hpp"
 
 #ifdef _WIN32
@@ -14,9 +15,9 @@ namespace kovrin {
 
 #ifdef _WIN32
 
-// UTF-16 surrogate pairs are joined into one character, so that "?" stands
-// for the whole of it.
-std::u32string foldedName(std::string_view utf8) {
+namespace {
+
+std::wstring upperWide(std::string_view utf8) {
     std::wstring wide = platform::pathFromName(utf8).native();
     if (!wide.empty()) {
         const int size = static_cast<int>(wide.size());
@@ -25,6 +26,19 @@ std::u32string foldedName(std::string_view utf8) {
                           size, nullptr, nullptr, 0) == size)
             wide = std::move(upper);
     }
+    return wide;
+}
+
+}  // namespace
+
+std::string nameKey(std::string_view name) {
+    return platform::nameFromPath(std::filesystem::path(upperWide(name)));
+}
+
+// UTF-16 surrogate pairs are joined into one character, so that "?" stands
+// for the whole of it.
+std::u32string foldedName(std::string_view utf8) {
+    const std::wstring wide = upperWide(utf8);
     std::u32string chars;
     chars.reserve(wide.size());
     for (std::size_t i = 0; i < wide.size(); ++i) {
@@ -52,6 +66,12 @@ bool entryNameMatches(std::string_view patternComponent, std::string_view entryN
 
 bool entryNameMatches(std::string_view patternComponent, std::string_view entryName) {
     return wildcardMatch(patternComponent, entryName);
+}
+
+std::string nameKey(std::string_view name) {
+    std::string key(name);
+    lowercaseInPlace(key);
+    return key;
 }
 
 #endif

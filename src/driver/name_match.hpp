@@ -21,6 +21,10 @@ namespace kovrin {
 
 bool entryNameMatches(std::string_view patternComponent, std::string_view entryName);
 
+// A key that two names the file system takes for one share: the name with
+// A to Z lower-cased on POSIX, upper-cased as Windows folds names there.
+std::string nameKey(std::string_view name);
+
 #ifdef _WIN32
 // The characters of a UTF-8 name, upper-cased as Windows folds names: two
 // names that the file system takes for one fold alike.

@@ -10,6 +10,8 @@
 #include <random>
 #include <streambuf>
 
+#include "platform/file_names.hpp"
+
 namespace kovrin {
 
 namespace fs = std::filesystem;
@@ -115,9 +117,9 @@ fs::path temporaryName(const fs::path& target) {
     std::snprintf(tag, sizeof tag, ".%012llx.tmp",
                   static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
     std::string name = ".";
-    name += target.filename().string();
+    name += platform::nameFromPath(target.filename());
     name += tag;
-    return target.parent_path() / name;
+    return target.parent_path() / platform::pathFromName(name);
 }
 
 }  // namespace
@@ -144,12 +146,17 @@ OutputFile::~OutputFile() {
 std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::error_code& error) {
     error.clear();
     fs::file_status status;
-    const fs::path target = followLinks(path, status, error);
+    const fs::path target = followLinks(platform::pathFromName(path), status, error);
     if (error) return nullptr;
 
+    // Said so on every system (Windows would answer "Permission denied").
+    if (fs::is_directory(status)) {
+        error = std::make_error_code(std::errc::is_a_directory);
+        return nullptr;
+    }
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         errno = 0;
-        std::FILE* file = std::fopen(target.string().c_str(), "w");
+        std::FILE* file = platform::openPath(target, "w");
         if (file == nullptr) {
             error = lastError();
             return nullptr;
@@ -160,7 +167,7 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::error
         // Whether the user may write the file: opening it to append changes
         // nothing in it.
         errno = 0;
-        std::FILE* probe = std::fopen(target.string().c_str(), "a");
+        std::FILE* probe = platform::openPath(target, "a");
         if (probe == nullptr) {
             error = lastError();
             return nullptr;
@@ -170,7 +177,7 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::error
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path temporary = temporaryName(target);
         errno = 0;
-        std::FILE* file = std::fopen(temporary.string().c_str(), "wx");  // created, never taken over
+        std::FILE* file = platform::createNewFile(temporary);  // created, never taken over
         if (file != nullptr) {
             return std::unique_ptr<OutputFile>(new OutputFile(std::make_unique<Impl>(file, target, temporary)));
         }

@@ -4,7 +4,9 @@
 #include <system_error>
 
 #include "driver/file_checks.hpp"
+#include "driver/name_match.hpp"
 #include "driver/paths.hpp"
+#include "platform/file_names.hpp"
 
 namespace kovrin {
 
@@ -12,21 +14,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The name of the file a path leads to, in lower case: the path's own name,
-// or, when it is a symbolic link, the name at the end of its links (links
-// among the directories do not change the name).
-std::string nameKey(const std::string& path) {
+// The name of the file a path leads to, folded as the file system folds
+// names: the path's own name, or, when it is a symbolic link, the name at
+// the end of its links (links among the directories do not change the name).
+std::string outputKey(const std::string& path) {
     std::error_code ec;
-    fs::path at = path;
+    fs::path at = platform::pathFromName(path);
     for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(at, ec)); ++hops) {
         const fs::path to = fs::read_symlink(at, ec);
         if (ec) break;
         at = to.is_absolute() ? to : at.parent_path() / to;
     }
-    std::string name = at == fs::path(path) ? path.substr(directoryPrefix(path).size())
-                                            : at.filename().string();
-    lowercaseInPlace(name);
-    return name;
+    return nameKey(at == platform::pathFromName(path) ? path.substr(directoryPrefix(path).size())
+                                                      : platform::nameFromPath(at.filename()));
 }
 
 }  // namespace
@@ -34,7 +34,7 @@ std::string nameKey(const std::string& path) {
 const std::string* WrittenOutputs::writtenForAnother(const std::string& output,
                                                      const std::string& input) const {
     lastOutput_ = output;
-    lastKey_ = nameKey(output);
+    lastKey_ = outputKey(output);
     auto [it, end] = byName_.equal_range(lastKey_);
     for (; it != end; ++it) {
         const Entry& entry = it->second;
@@ -45,7 +45,7 @@ const std::string* WrittenOutputs::writtenForAnother(const std::string& output,
 }
 
 void WrittenOutputs::add(const std::string& output, const std::string& input) {
-    byName_.emplace(output == lastOutput_ ? lastKey_ : nameKey(output), Entry{output, input});
+    byName_.emplace(output == lastOutput_ ? lastKey_ : outputKey(output), Entry{output, input});
 }
 
 }  // namespace kovrin

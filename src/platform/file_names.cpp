@@ -1,6 +1,9 @@
 #include "platform/file_names.hpp"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 #endif
 
@@ -36,8 +39,18 @@ std::filesystem::path pathFromName(std::string_view name) {
 
 std::string nameFromPath(const std::filesystem::path& path) { return utf8FromWide(path.native()); }
 
-std::FILE* openFile(std::string_view name, const char* mode) {
-    return _wfopen(pathFromName(name).c_str(), wideFromUtf8(mode).c_str());
+std::FILE* openFile(std::string_view name, const char* mode) { return openPath(pathFromName(name), mode); }
+
+std::FILE* openPath(const std::filesystem::path& path, const char* mode) {
+    return _wfopen(path.c_str(), wideFromUtf8(mode).c_str());
+}
+
+std::FILE* createNewFile(const std::filesystem::path& path) {
+    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return nullptr;
+    std::FILE* file = _fdopen(fd, "w");
+    if (file == nullptr) _close(fd);
+    return file;
 }
 
 #else
@@ -49,6 +62,12 @@ std::string nameFromPath(const std::filesystem::path& path) { return path.native
 std::FILE* openFile(std::string_view name, const char* mode) {
     return std::fopen(std::string(name).c_str(), mode);
 }
+
+std::FILE* openPath(const std::filesystem::path& path, const char* mode) {
+    return std::fopen(path.c_str(), mode);
+}
+
+std::FILE* createNewFile(const std::filesystem::path& path) { return std::fopen(path.c_str(), "wx"); }
 
 #endif
 

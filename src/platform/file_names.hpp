@@ -35,8 +35,14 @@ std::filesystem::path pathFromName(std::string_view name);
 // The name of `path` in the same form (UTF-8 on Windows, bytes elsewhere).
 std::string nameFromPath(const std::filesystem::path& path);
 
-// std::fopen of the file `name` names (_wfopen on Windows); errno tells why
-// it failed.
+// std::fopen of the file `name` (openFile) or `path` (openPath) names
+// (_wfopen on Windows); errno tells why it failed.
 std::FILE* openFile(std::string_view name, const char* mode);
+std::FILE* openPath(const std::filesystem::path& path, const char* mode);
+
+// A new file at `path`, open for writing in text mode; fails with EEXIST,
+// and takes nothing over, when anything has that name already. (fopen's
+// "wx" does so with a C library of C11; Windows' msvcrt.dll ignores the x.)
+std::FILE* createNewFile(const std::filesystem::path& path);
 
 }  // namespace kovrin::platform

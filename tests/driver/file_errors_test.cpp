@@ -88,9 +88,9 @@ TEST(FileErrors, AnInputHeldOpenCreatesAndEmptiesNothing) {
     }
     EXPECT_EQ(r.err, console("-- Output file a.slt already exists.\n"
                              "-- Overwrite the file ([Y]es, [N]o, [R]ename)? "
-                             "Kovrin -- Can't open input file a.slc.\n" +
+                             "Kovrin -- Can't open input file a.slc: Permission denied.\n" +
                                  decodedLines("b.slc", "b.slt") +
-                                 "Kovrin -- Can't open input file c.slc.\n",
+                                 "Kovrin -- Can't open input file c.slc: Permission denied.\n",
                              true));
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.status, 1);

@@ -1,8 +1,12 @@
 // How outputs are written: one per input in a run, whole or not at all,
 // through links to the files they lead to, never over a file the user may
 // not write, and with the permissions of a new file.
+#ifdef _WIN32
+#include <cstdio>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -55,6 +59,25 @@ TEST(OutputFiles, OneOutputPerInputWhereCaseTellsNamesApart) {
 // prompt, can lead a second input to an output written already. The same
 // input met twice is written twice.
 TEST(OutputFiles, OneOutputPerInputByIdentity) {
+#ifdef _WIN32
+    {   // Windows ignores letter case beyond ASCII too: the new name cafÉ.slt
+        // (the prompt lowers A to Z only) is café.slt, written already
+        const std::string cafe = "caf\xC3\xA9";
+        TempDir dir;
+        dir.write(cafe + ".slc", tinyScript());
+        dir.write("b.slc", tinyScript());
+        dir.write("b.slt", "old\n");
+        ToolResult r = runTool(dir.path(), {cafe, "b"}, "r\nCAF\xC3\x89.SLT\n");
+        EXPECT_EQ(r.err, console(decodedLines(cafe + ".slc", cafe + ".slt") + question("b.slt") +
+                                     std::string(kNameQuestion) + written("caf\xC3\x89.slt", cafe + ".slc"),
+                                 true));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(dir.contents(), (Files{{cafe + ".slc", tinyScript()},
+                                         {cafe + ".slt", tinySource(cafe + ".slc")},
+                                         {"b.slc", tinyScript()},
+                                         {"b.slt", "old\n"}}));
+    }
+#else
     {   // a.slt is a link to b.slt, so a.slc's output is b.slc's too
         TempDir dir;
         dir.write("a.slc", tinyScript());
@@ -68,6 +91,7 @@ TEST(OutputFiles, OneOutputPerInputByIdentity) {
                                          {"b.slc", tinyScript()},
                                          {"b.slt", tinySource("a.slc")}}));
     }
+#endif
     {   // a new name at the prompt that names another input's output
         TempDir dir;
         dir.write("a.slc", tinyScript());
@@ -83,6 +107,7 @@ TEST(OutputFiles, OneOutputPerInputByIdentity) {
                                          {"b.slc", tinyScript()},
                                          {"b.slt", "old\n"}}));
     }
+#ifndef _WIN32
     {   // one input named twice, once through a linked directory
         TempDir dir;
         dir.write("d/k.slc", tinyScript());
@@ -94,12 +119,16 @@ TEST(OutputFiles, OneOutputPerInputByIdentity) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(readFile(dir.path() / "d/k.slt"), tinySource("d/k.slc"));
     }
+#endif
 }
 
 // A link under the output's name is kept; the file it leads to is replaced,
 // or made when the link dangles. The new file has the permissions a newly
 // made file gets, whatever the old one had, and no temporary file is left.
 TEST(OutputFiles, ThroughLinksWithTheNewFilesPermissions) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has neither links an ordinary user may make nor permission bits";
+#else
     const mode_t mask = umask(0);
     umask(mask);
     const auto newFilePerms = static_cast<fs::perms>(0666 & ~mask);
@@ -125,16 +154,24 @@ TEST(OutputFiles, ThroughLinksWithTheNewFilesPermissions) {
             << c.what;
         EXPECT_EQ(fs::status(dir.path() / "real/source.slt").permissions(), newFilePerms) << c.what;
     }
+#endif
 }
 
 // An existing output the user may not write is not replaced, even in a
 // directory the user may write to; the reason is named. Root writes
 // anything, so the run drops to an ordinary user where it can.
+// On Windows that is a file with the read-only attribute.
 TEST(OutputFiles, AnOutputTheUserMayNotWrite) {
     TempDir dir;
     fs::permissions(dir.path(), fs::perms(0777));
     dir.write("k.slc", tinyScript());
     fs::permissions(dir.write("k.slt", "old\n"), fs::perms(0444));
+#ifdef _WIN32
+    if (std::FILE* probe = _wfopen((dir.path() / "k.slt").c_str(), L"a")) {
+        std::fclose(probe);
+        GTEST_SKIP() << "the read-only attribute is not enforced here (Wine run by root)";
+    }
+#endif
     ToolResult r = runTool(dir.path(), {"-o", "k"}, "", true);
     if (r.privilegesKept) GTEST_SKIP() << "cannot run the tool without root's privileges here";
     EXPECT_EQ(r.err, console("Kovrin -- Can't open output file k.slt: Permission denied.\n", true));
@@ -162,11 +199,13 @@ TEST(OutputFiles, ReplacedOnlyOnCommit) {
     EXPECT_EQ(out->commit(), std::error_code());
     EXPECT_EQ(dir.contents(), (Files{{"k.slt", "new\n" + std::string(200000, 'y')}}));
 
+#ifndef _WIN32  // where the library tells no device apart from a missing file
     std::unique_ptr<OutputFile> null = OutputFile::open("/dev/null", error);
     ASSERT_TRUE(null) << error.message();
     null->stream() << "gone\n";
     EXPECT_EQ(null->commit(), std::error_code());
     EXPECT_TRUE(fs::is_character_file("/dev/null"));
+#endif
 
     EXPECT_FALSE(OutputFile::open((dir.path() / "none/k.slt").string(), error));
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);

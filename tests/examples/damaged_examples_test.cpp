@@ -48,7 +48,7 @@ TEST(Examples, ARunOverDamagedFilesNamesEveryFailure) {
             f.name + ".slc", f.name + ".slt");
         ASSERT_TRUE(d.messages.ends_with(f.why)) << f.name << ": " << d.messages;
         messages += d.messages;
-        EXPECT_EQ(test::readFile(dir.path() / (f.name + ".slt")), d.text) << f.name;
+        EXPECT_EQ(test::readOutput(dir.path() / (f.name + ".slt")), d.text) << f.name;
     }
     EXPECT_EQ(run.err, test::console(messages, true));
     EXPECT_EQ(run.out, "");

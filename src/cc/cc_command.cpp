@@ -8,6 +8,7 @@
 
 #include "cc/output_file.hpp"
 #include "compiler/compile.hpp"
+#include "platform/file_names.hpp"
 #include "support/display_path.hpp"
 
 namespace kovrin::cc {
@@ -40,7 +41,7 @@ constexpr const char* kHelp =
 
 bool readWholeFile(const std::string& path, std::string& text, std::string& error) {
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = platform::openFile(path, "rb");
     if (file == nullptr) {
         error = errno != 0 ? std::strerror(errno) : "cannot open the file";
         return false;
@@ -135,8 +136,9 @@ int runCc(const std::vector<std::string>& args, std::ostream& out, std::ostream&
 
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (fs::exists(output, ec)) {
-        if (fs::equivalent(input, output, ec)) {
+    const fs::path outputPath = platform::pathFromName(output);
+    if (fs::exists(outputPath, ec)) {
+        if (fs::equivalent(platform::pathFromName(input), outputPath, ec)) {
             err << "kovrin-cc: " << displayPath(output) << ": is the source file itself; not replaced\n";
             return 1;
         }
@@ -144,7 +146,7 @@ int runCc(const std::vector<std::string>& args, std::ostream& out, std::ostream&
             err << "kovrin-cc: " << displayPath(output) << ": file exists; use -f to replace it\n";
             return 1;
         }
-        if (fs::is_directory(output, ec)) {
+        if (fs::is_directory(outputPath, ec)) {
             err << "kovrin-cc: " << displayPath(output) << ": is a directory\n";
             return 1;
         }

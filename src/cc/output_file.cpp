@@ -7,6 +7,8 @@
 #include <random>
 #include <system_error>
 
+#include "platform/file_names.hpp"
+
 namespace kovrin::cc {
 
 namespace {
@@ -20,7 +22,7 @@ std::string reason(int error, const char* otherwise) {
 std::string writeWhole(const std::string& target, std::span<const std::uint8_t> bytes) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path path(target);
+    fs::path path = platform::pathFromName(target);
     if (fs::is_symlink(path, ec)) {
         const fs::path resolved = fs::weakly_canonical(path, ec);
         if (!ec) path = resolved;
@@ -30,12 +32,13 @@ std::string writeWhole(const std::string& target, std::span<const std::uint8_t> 
     // an existing file, so a clash only means another try.
     std::random_device seed;
     std::FILE* file = nullptr;
-    std::string temporary;
+    fs::path temporary;
     int error = 0;
     for (int attempt = 0; attempt < 100 && file == nullptr; ++attempt) {
-        temporary = path.string() + "." + std::to_string(seed() % 1000000) + ".tmp";
+        temporary = path;
+        temporary += "." + std::to_string(seed() % 1000000) + ".tmp";
         errno = 0;
-        file = std::fopen(temporary.c_str(), "wbx");
+        file = platform::createNewFile(temporary, "wb");
         error = errno;
         if (file == nullptr && error == EINVAL && !fs::exists(temporary, ec)) {
             // A C library without "x" (C11's exclusive mode): the check
@@ -54,13 +57,14 @@ std::string writeWhole(const std::string& target, std::span<const std::uint8_t> 
     const bool closed = std::fclose(file) == 0;
     if (!closed && error == 0) error = errno;
     if (!written || !closed) {
-        std::remove(temporary.c_str());
+        fs::remove(temporary, ec);
         return reason(error, "cannot write the file");
     }
     fs::rename(temporary, path, ec);
     if (ec) {
-        std::remove(temporary.c_str());
-        return ec.message();
+        const std::string message = ec.message();
+        fs::remove(temporary, ec);
+        return message;
     }
     return {};
 }

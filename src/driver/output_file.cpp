@@ -177,7 +177,7 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::error
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path temporary = temporaryName(target);
         errno = 0;
-        std::FILE* file = platform::createNewFile(temporary);  // created, never taken over
+        std::FILE* file = platform::createNewFile(temporary, "w");  // created, never taken over
         if (file != nullptr) {
             return std::unique_ptr<OutputFile>(new OutputFile(std::make_unique<Impl>(file, target, temporary)));
         }

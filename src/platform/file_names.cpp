@@ -45,10 +45,12 @@ std::FILE* openPath(const std::filesystem::path& path, const char* mode) {
     return _wfopen(path.c_str(), wideFromUtf8(mode).c_str());
 }
 
-std::FILE* createNewFile(const std::filesystem::path& path) {
-    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT, _S_IREAD | _S_IWRITE);
+std::FILE* createNewFile(const std::filesystem::path& path, const char* mode) {
+    const bool binary = std::string_view(mode).find('b') != std::string_view::npos;
+    const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | (binary ? _O_BINARY : _O_TEXT),
+                          _S_IREAD | _S_IWRITE);
     if (fd < 0) return nullptr;
-    std::FILE* file = _fdopen(fd, "w");
+    std::FILE* file = _fdopen(fd, mode);
     if (file == nullptr) _close(fd);
     return file;
 }
@@ -67,7 +69,9 @@ std::FILE* openPath(const std::filesystem::path& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }
 
-std::FILE* createNewFile(const std::filesystem::path& path) { return std::fopen(path.c_str(), "wx"); }
+std::FILE* createNewFile(const std::filesystem::path& path, const char* mode) {
+    return std::fopen(path.c_str(), (std::string(mode) + "x").c_str());
+}
 
 #endif
 

@@ -40,9 +40,10 @@ std::string nameFromPath(const std::filesystem::path& path);
 std::FILE* openFile(std::string_view name, const char* mode);
 std::FILE* openPath(const std::filesystem::path& path, const char* mode);
 
-// A new file at `path`, open for writing in text mode; fails with EEXIST,
-// and takes nothing over, when anything has that name already. (fopen's
-// "wx" does so with a C library of C11; Windows' msvcrt.dll ignores the x.)
-std::FILE* createNewFile(const std::filesystem::path& path);
+// A new file at `path`, open for writing ("w": in text mode, "wb": as
+// bytes); fails with EEXIST, and takes nothing over, when anything has that
+// name already. (fopen's "wx" does so with a C library of C11; Windows'
+// msvcrt.dll ignores the x.)
+std::FILE* createNewFile(const std::filesystem::path& path, const char* mode);
 
 }  // namespace kovrin::platform

@@ -120,9 +120,18 @@ ToolResult runProgram(const fs::path& executable, const fs::path& workDir,
         PROCESS_INFORMATION process{};
         const std::wstring exe = executable.wstring();
         const std::wstring dir = workDir.wstring();
-        if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                            dir.c_str(), &startup, &process))
-            throw std::runtime_error("cannot run " + executable.string());
+        // Wine on a machine under heavy load has been seen to refuse a start
+        // now and then; a program that cannot be started is no result of
+        // the tool's, so the start is tried three times.
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            if (attempt > 0) Sleep(200);
+            started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                     nullptr, dir.c_str(), &startup, &process) != 0;
+        }
+        if (!started)
+            throw std::runtime_error("cannot run " + executable.string() + " (error " +
+                                     std::to_string(GetLastError()) + ")");
         Handle thread(process.hThread);
         Handle child(process.hProcess);
         WaitForSingleObject(child.get(), INFINITE);

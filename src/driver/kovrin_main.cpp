@@ -19,10 +19,12 @@ int main(int argc, char** argv) {
     // prompt flushes before it waits for an answer, and the rest goes out
     // at the latest when the program ends. Standard output is written only
     // for --help and --version, never beside the messages.
+    // First made, last ended: the console's code page is put back only after
+    // the last message went out.
+    const kovrin::platform::Utf8Console utf8Console;
     kovrin::ConsoleBuffer consoleBuffer(stderr);
     std::ostream console(&consoleBuffer);
 
-    const kovrin::platform::Utf8Console utf8Console;
     std::vector<std::string> args = kovrin::platform::commandLineArguments(argc, argv);
     try {
         return kovrin::runKovrin(std::move(args), std::cin, std::cout, console);

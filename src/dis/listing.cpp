@@ -55,6 +55,7 @@ struct OperandValue {
     std::int64_t number = 0;
     std::string text;  // the stored text, zero bytes left out
     bool cutShort = false;
+    bool present = false;  // any operand byte was read
 };
 
 // Walks the code area the way the decompiler does, writing an entry for
@@ -75,7 +76,7 @@ private:
     // The next opcode; `from` and `offset` receive where it begins. At the
     // end of the file, nullopt, after an entry for a lone '&'.
     std::optional<Opcode> next(std::size_t& from, std::uint16_t& offset);
-    OperandValue readOperand(Operand shape);
+    OperandValue readOperand(Opcode opcode, std::size_t from, std::uint16_t offset);
     void filler(std::size_t from, std::uint16_t offset, bool pastCodeSize);
     void global(Opcode opcode, std::size_t from, std::uint16_t offset);
     void function(Opcode first, std::size_t from, std::uint16_t offset);
@@ -160,37 +161,14 @@ void Lister::run() {
                                 : "end of the file");
 }
 
-OperandValue Lister::readOperand(Operand shape) {
+// The operand of `opcode`, read as the reader reads every instruction.
+OperandValue Lister::readOperand(Opcode opcode, std::size_t from, std::uint16_t offset) {
+    const Instruction in = reader_.completeInstruction(opcode, offset, from);
     OperandValue value;
-    const std::size_t from = reader_.position();
-    std::size_t expected = operandFieldSize(shape);
-    switch (shape) {
-    case Operand::None:
-        break;
-    case Operand::U8:
-        value.number = reader_.readU8();
-        break;
-    case Operand::U16:
-    case Operand::Target:
-        value.number = reader_.readU16();
-        break;
-    case Operand::I16:
-        value.number = reader_.readI16();
-        break;
-    case Operand::I32:
-        value.number = reader_.readI32();
-        break;
-    case Operand::Text8:
-    case Operand::Text16: {
-        const bool wide = shape == Operand::Text16;
-        value.number = wide ? reader_.readU16() : reader_.readU8();
-        const std::size_t storage = static_cast<std::size_t>(value.number) + 1;
-        reader_.readText(storage, value.text);
-        expected += storage;
-        break;
-    }
-    }
-    value.cutShort = reader_.position() - from < expected;
+    value.number = in.operand;
+    value.text = OpcodeReader::storedText(in.stored);
+    value.cutShort = in.cutShort;
+    value.present = in.operandBytes > 0;
     return value;
 }
 
@@ -208,7 +186,7 @@ void Lister::filler(std::size_t from, std::uint16_t offset, bool pastCodeSize) {
 
 // A global is named at its record; the key is the record's offset.
 void Lister::global(Opcode opcode, std::size_t from, std::uint16_t offset) {
-    const OperandValue value = readOperand(opcodeInfo(static_cast<std::uint8_t>(opcode)).operand);
+    const OperandValue value = readOperand(opcode, from, offset);
     std::string text;
     if (opcode == op::GlobalInt) {
         text = std::string(generateName("Gint", globalNames_, offset)) + " = " +
@@ -255,21 +233,12 @@ void Lister::instruction(Opcode opcode, std::size_t from, std::uint16_t offset) 
     std::string text;
     bool cutShort = false;
 
-    if (opcode == op::Return) {
-        // A jump right behind a return carries it out; it belongs to the
-        // return, which consumes it (a '+' onto an end of function is such
-        // a jump that the reader has left unread).
-        if (reader_.peekByte() == kJumpByte) {
-            std::uint8_t jump[3] = {0, 0, 0};
-            const std::size_t got = reader_.readCounted(jump, 3);
-            text = hex4(static_cast<std::uint16_t>(jump[1] | (jump[2] << 8)));
-            cutShort = got < 3;
-        }
-    } else if (opcode == op::Continue || opcode == op::Break) {
-        // The reader has consumed the jump's target: the two bytes before
-        // the read position.
-        const std::size_t at = reader_.position();
-        text = hex4(static_cast<std::uint16_t>(code_[at - 2] | (code_[at - 1] << 8)));
+    if (opcode == op::Return || opcode == op::Continue || opcode == op::Break) {
+        // A jump right behind a return carries it out and belongs to it; a
+        // continue or a break has its target.
+        const OperandValue value = readOperand(opcode, from, offset);
+        if (value.present || opcode != op::Return) text = hex4(static_cast<std::uint16_t>(value.number));
+        cutShort = value.cutShort;
     } else if (opcode == op::EndFunction || opcode == op::EmptyValue) {
         // no operand
     } else if (mnemonic == nullptr || opcode == op::GlobalStr8 || opcode == op::GlobalStr16 ||
@@ -277,8 +246,8 @@ void Lister::instruction(Opcode opcode, std::size_t from, std::uint16_t offset) 
         mnemonic = nullptr;
         text = "unknown tag " + hex4(opcode);
     } else {
-        const OpcodeInfo& info = opcodeInfo(static_cast<std::uint8_t>(opcode));
-        const OperandValue value = readOperand(info.operand);
+        const OpcodeInfo& info = opcodeInfo(opcode);
+        const OperandValue value = readOperand(opcode, from, offset);
         cutShort = value.cutShort;
         switch (opcode) {
         case op::Not:

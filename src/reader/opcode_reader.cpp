@@ -84,6 +84,64 @@ bool OpcodeReader::peekAhead(std::size_t distance, std::uint8_t* buffer, std::si
     return true;
 }
 
+Instruction OpcodeReader::completeInstruction(Opcode opcode, std::uint16_t offset, std::size_t position) {
+    Instruction in;
+    in.opcode = opcode;
+    in.offset = offset;
+    in.position = position;
+    const std::size_t from = pos_;
+    std::size_t expected = 0;
+    if (opcode == op::Return) {
+        if (peekByte() == kJumpByte) {
+            std::uint8_t jump[3] = {0, 0, 0};
+            readCounted(jump, 3);
+            in.operand = static_cast<std::uint16_t>(jump[1] | (jump[2] << 8));
+            expected = 3;
+        }
+    } else if (opcode == op::Continue || opcode == op::Break) {
+        in.operand = lastJumpTarget_;
+    } else {
+        const Operand shape = opcodeInfo(opcode).operand;
+        expected = operandFieldSize(shape);
+        switch (shape) {
+        case Operand::None:
+            break;
+        case Operand::U8:
+            in.operand = readU8();
+            break;
+        case Operand::U16:
+        case Operand::Target:
+            in.operand = readU16();
+            break;
+        case Operand::I16:
+            in.operand = readI16();
+            break;
+        case Operand::I32:
+            in.operand = readI32();
+            break;
+        case Operand::Text8:
+        case Operand::Text16: {
+            in.operand = shape == Operand::Text16 ? readU16() : readU8();
+            const std::size_t storage = static_cast<std::size_t>(in.operand) + 1;
+            in.stored = readSpan(storage);
+            expected += storage;
+            break;
+        }
+        }
+    }
+    in.operandBytes = pos_ - from;
+    in.cutShort = in.operandBytes < expected;
+    return in;
+}
+
+std::string OpcodeReader::storedText(std::span<const std::uint8_t> stored) {
+    std::string text;
+    for (const std::uint8_t b : stored) {
+        if (b != 0) text.push_back(static_cast<char>(b));
+    }
+    return text;
+}
+
 std::optional<Opcode> OpcodeReader::readOpcodeSlow() {
     if (codePos_ >= watchNext_) watchNext_ = watch_ != nullptr ? watch_->reached(codePos_) : 0x10000u;
     if (pos_ >= code_.size()) return std::nullopt;

@@ -2,7 +2,11 @@
 // area is taken.
 //
 // It holds the code area (the bytes after the 12-byte header) in memory and
-// delivers it as opcodes and operands. `codePos` counts the bytes consumed by
+// delivers it as instructions: each with its opcode, its code offset and its
+// operand as the opcode table lays it out (readInstruction), or, for the
+// decoder's inner loop, as the opcode alone, its operand then taken with the
+// typed counted reads the instruction's handler knows it needs (which spares
+// every instruction a second dispatch on its layout). `codePos` counts the bytes consumed by
 // counted reads, in unsigned 16-bit arithmetic, and is at once the code
 // offset of the next unread byte: between two reads it always equals the
 // read position modulo 65,536. Look-aheads (the jump classification, peeks)
@@ -37,6 +41,20 @@
 
 namespace kovrin {
 
+// One instruction with its operand, as the opcode table lays it out.
+struct Instruction {
+    Opcode opcode = 0;
+    std::uint16_t offset = 0;   // the code offset of its first byte
+    std::size_t position = 0;   // its first byte in the code area
+    // The operand: a number, a jump target, a text's declared length; for a
+    // return the target of the jump that carries it out, for a continue or
+    // a break the target the classification consumed.
+    std::int64_t operand = 0;
+    std::span<const std::uint8_t> stored;  // a text's stored bytes, zero bytes included
+    std::size_t operandBytes = 0;          // bytes read behind the opcode
+    bool cutShort = false;                 // the input ended inside the operand
+};
+
 class OpcodeReader {
 public:
     // `code` must outlive the reader; so must `watch`, which may be nullptr.
@@ -69,6 +87,24 @@ public:
     // The while loops to ask before a continue or a break is delivered;
     // nullptr asks none. They must outlive their use.
     void setWhileLoops(const WhileLoops* loops) { whileLoops_ = loops; }
+
+    // The next instruction with its operand, from the position reading
+    // stands at; nullopt where readOpcode() gives none. A return takes the
+    // jump behind it, which belongs to it.
+    std::optional<Instruction> readInstruction() {
+        const std::size_t position = pos_;
+        const std::uint16_t offset = codePos_;
+        const std::optional<Opcode> opcode = readOpcode();
+        if (!opcode) return std::nullopt;
+        return completeInstruction(*opcode, offset, position);
+    }
+    // The operand of `opcode`, just read from `offset` (at `position`), as
+    // readInstruction() reads it. A record tag reads the operand of its
+    // record; an opcode that is no instruction reads none.
+    Instruction completeInstruction(Opcode opcode, std::uint16_t offset, std::size_t position);
+    // A text operand's characters: its stored bytes with the zero bytes left
+    // out.
+    static std::string storedText(std::span<const std::uint8_t> stored);
 
     // Target of the last '+' jump that was delivered as 259 or 260 (the
     // operand it consumed).

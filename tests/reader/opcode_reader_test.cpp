@@ -183,5 +183,50 @@ TEST(OpcodeReader, CodePosWrapsPastSixtyFourKWhileThePositionGrows) {
     EXPECT_EQ(reader.readOpcode(), std::nullopt);
 }
 
+// Instructions with their operands, as the table lays them out: where each
+// begins, its operand, the bytes it took, and whether the end of the input
+// cut it short.
+TEST(OpcodeReader, InstructionsCarryTheirOperands) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> code;
+        Opcode opcode;
+        std::int64_t operand;
+        std::string text;
+        std::size_t operandBytes;
+        bool cutShort;
+    };
+    const Case cases[] = {
+        {"no operand", {0x08}, 8, 0, "", 0, false},
+        {"u8", {0x25, 0xFF}, op::Int8Lit, 255, "", 1, false},
+        {"i16", {0x24, 0xFB, 0xFF}, op::Int16Lit, -5, "", 2, false},
+        {"i32", {0x23, 0x00, 0x00, 0x00, 0x80}, op::Int32Lit, INT32_MIN, "", 4, false},
+        {"target", {0x28, 0x34, 0x12}, op::Jump, 0x1234, "", 2, false},
+        {"text", {0x21, 0x03, 'a', 0, 'b', 0}, op::StringLit, 3, "ab", 5, false},
+        {"text cut short", {0x21, 0x05, 'a', 'b'}, op::StringLit, 5, "ab", 3, true},
+        {"number cut short", {0x23, 0x01}, op::Int32Lit, 1, "", 1, true},
+        {"return and its jump", {0x26, 0x2B, 0x07, 0x00}, op::Return, 7, "", 3, false},
+        {"return alone", {0x26, 0x2E}, op::Return, 0, "", 0, false},
+        {"jump onto an end: a return", {0x2B, 0x05, 0x00, 0x26, 0x42}, op::Return, 5, "", 3, false},
+        {"a record's tag reads its record", {0x18, 0x01, 'x', 0}, op::GlobalStr8, 1, "x", 3, false},
+        {"no instruction", {0x22, 0x01}, 34, 0, "", 0, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> code = {0x00};
+        code.insert(code.end(), c.code.begin(), c.code.end());
+        OpcodeReader reader(code);
+        ASSERT_EQ(reader.readOpcode(), Opcode{0}) << c.name;
+        const std::optional<Instruction> in = reader.readInstruction();
+        ASSERT_TRUE(in) << c.name;
+        EXPECT_EQ(in->opcode, c.opcode) << c.name;
+        EXPECT_EQ(in->offset, 1) << c.name;
+        EXPECT_EQ(in->position, 1u) << c.name;
+        EXPECT_EQ(in->operand, c.operand) << c.name;
+        EXPECT_EQ(OpcodeReader::storedText(in->stored), c.text) << c.name;
+        EXPECT_EQ(in->operandBytes, c.operandBytes) << c.name;
+        EXPECT_EQ(in->cutShort, c.cutShort) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace kovrin

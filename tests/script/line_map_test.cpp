@@ -73,41 +73,22 @@ TEST(LineMap, GoldenMapsOfTheBundledExamples) {
 }
 
 // The offsets of every instruction of every function, and of every global
-// record, found by walking the code with the reader alone: an instruction
-// is an opcode with its operand, a return with the jump behind it.
+// record, found by walking the code with the reader alone.
 std::vector<std::uint16_t> recordAndInstructionOffsets(const Bytes& file) {
     SlcHeader header;
     EXPECT_TRUE(header.parse(file));
     const std::span<const std::uint8_t> code = std::span(file).subspan(kSlcHeaderSize);
     OpcodeReader reader(code);
     std::vector<std::uint16_t> offsets;
-    auto skipOperand = [&](Opcode opcode) {
-        const Operand operand = opcodeInfo(opcode).operand;
-        std::size_t n = operandFieldSize(operand);
-        if (operand == Operand::Text8) n = std::size_t{reader.readU8()} + 1;
-        if (operand == Operand::Text16) n = std::size_t{reader.readU16()} + 1;
-        reader.readSpan(n);
-    };
     while (reader.codePos() < header.codeSize) {
-        const std::uint16_t at = reader.codePos();
-        const std::optional<Opcode> tag = reader.readOpcode();
-        if (!tag) break;
-        if (recordKind(*tag) == RecordKind::Global) {
-            offsets.push_back(at);
-            skipOperand(*tag);
-        } else if (recordKind(*tag) == RecordKind::Function) {
-            std::optional<Opcode> opcode = tag;
-            std::uint16_t offset = at;
-            while (opcode) {
-                offsets.push_back(offset);
-                if (*opcode == op::EndFunction) break;
-                if (*opcode == op::Return) {
-                    if (reader.peekByte() == kJumpByte) reader.readSpan(3);
-                } else if (*opcode != op::Continue && *opcode != op::Break) {
-                    skipOperand(*opcode);
-                }
-                offset = reader.codePos();
-                opcode = reader.readOpcode();
+        std::optional<Instruction> in = reader.readInstruction();
+        if (!in) break;
+        if (recordKind(in->opcode) == RecordKind::Global) {
+            offsets.push_back(in->offset);
+        } else if (recordKind(in->opcode) == RecordKind::Function) {
+            for (; in; in = reader.readInstruction()) {
+                offsets.push_back(in->offset);
+                if (in->opcode == op::EndFunction) break;
             }
         }
     }

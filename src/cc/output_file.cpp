@@ -44,7 +44,7 @@ std::string writeWhole(const std::string& target, std::span<const std::uint8_t> 
             // A C library without "x" (C11's exclusive mode): the check
             // above stands in for it.
             errno = 0;
-            file = std::fopen(temporary.c_str(), "wb");
+            file = platform::openPath(temporary, "wb");
             error = errno;
         }
         if (file == nullptr && error != EEXIST) break;

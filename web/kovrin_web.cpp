@@ -16,6 +16,14 @@
 //                           the m after them its file name; returns the
 //                           address of a Result (below)
 //   kovrin_listing(n, m)    the same for kovrin-dis's listing
+//   kovrin_check(n, m)      the same for what kovrin-check says of it: the
+//                           report as text, and one line per function and
+//                           global as messages ("name<TAB>verdict<TAB>words")
+//   kovrin_compile(n, m, k) the k bytes after the name are an edited source
+//                           of the script: compiled as kovrin-cc compiles it;
+//                           on success the text is the compiled file and the
+//                           messages what kovrin-check says of the source,
+//                           otherwise the messages are kovrin-cc's errors
 // A Result's storage lives until the next call.
 //
 // Running out of memory: the module is built with exceptions, so a script
@@ -31,6 +39,10 @@
 #include <string_view>
 #include <vector>
 
+#include "check/canonical.hpp"
+#include "check/check.hpp"
+#include "check/report.hpp"
+#include "compiler/compile.hpp"
 #include "dis/listing.hpp"
 #include "driver/paths.hpp"
 #include "script/decompile.hpp"
@@ -75,6 +87,8 @@ std::vector<std::uint8_t> buffer;
 std::unique_ptr<kovrin::ScriptDecoder> decoder;
 kovrin::Decompiled decompiled;
 std::string listing;
+std::string report;
+std::vector<std::uint8_t> compiled;
 std::vector<std::uint32_t> starts;
 std::vector<std::uint16_t> offsets;
 std::string outputName;
@@ -91,6 +105,8 @@ std::string nameAfter(std::size_t size, std::size_t nameSize) {
 void releaseAll() {
     decompiled = kovrin::Decompiled();
     std::string().swap(listing);
+    std::string().swap(report);
+    std::vector<std::uint8_t>().swap(compiled);
     std::vector<std::uint32_t>().swap(starts);
     std::vector<std::uint16_t>().swap(offsets);
 }
@@ -116,6 +132,25 @@ const Result* outOfMemory() {
     static const char kMessage[] = "\nKovrin -- Out of memory.\n";
     result = Result{kOutOfMemory, "", 0, kMessage, sizeof kMessage - 1, 0, nullptr, nullptr,
                     outputName.data(), static_cast<std::uint32_t>(outputName.size())};
+    return &result;
+}
+
+const char* verdictWord(kovrin::check::Verdict verdict) {
+    switch (verdict) {
+    case kovrin::check::Verdict::Faithful:
+        return "faithful";
+    case kovrin::check::Verdict::Differs:
+        return "differs";
+    case kovrin::check::Verdict::NotRebuilt:
+        break;
+    }
+    return "not rebuilt";
+}
+
+const Result* textResult(std::uint32_t outcome, const std::string& text, const std::string& messages) {
+    result = Result{outcome, text.data(), static_cast<std::uint32_t>(text.size()),
+                    messages.data(), static_cast<std::uint32_t>(messages.size()),
+                    0, nullptr, nullptr, "", 0};
     return &result;
 }
 
@@ -174,6 +209,49 @@ const Result* kovrin_listing(std::size_t size, std::size_t nameSize) {
         result = Result{0, listing.data(), static_cast<std::uint32_t>(listing.size()),
                         "", 0, 0, nullptr, nullptr, "", 0};
         return &result;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+const Result* kovrin_check(std::size_t size, std::size_t nameSize) {
+    try {
+        releaseAll();
+        const std::string name = kovrin::displayPath(nameAfter(size, nameSize));
+        if (!kovrin::check::isCompiledScript(scriptBytes(size))) {
+            listing = "kovrin-check: " + name + ": not a compiled SALT script\n";
+            return textResult(1, report, listing);
+        }
+        const kovrin::check::ScriptVerdict verdict = kovrin::check::checkRebuilt(scriptBytes(size), name).verdict;
+        report = kovrin::check::formatReport(name, verdict);
+        for (const kovrin::check::ItemVerdict& item : verdict.items) {
+            listing += item.name + '\t' + verdictWord(item.verdict) + '\t' + item.difference + '\n';
+        }
+        return textResult(0, report, listing);
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
+    }
+}
+
+const Result* kovrin_compile(std::size_t size, std::size_t nameSize, std::size_t sourceSize) {
+    try {
+        releaseAll();
+        const std::string name = kovrin::displayPath(nameAfter(size, nameSize));
+        const std::string sourceName = kovrin::changeExtension(name, "slt");
+        const std::string_view source(reinterpret_cast<const char*>(buffer.data()) + size + nameSize,
+                                      sourceSize);
+        const kovrin::Compiled result = kovrin::compile(source);
+        if (!result.ok()) {
+            for (const kovrin::Diagnostic& d : result.errors) {
+                report += kovrin::formatDiagnostic(sourceName, source, d);
+            }
+            return textResult(2, listing, report);
+        }
+        compiled = result.bytes;
+        report = kovrin::check::formatReport(name, kovrin::check::checkSource(scriptBytes(size), source, sourceName));
+        ::result = Result{0, reinterpret_cast<const char*>(compiled.data()), static_cast<std::uint32_t>(compiled.size()),
+                          report.data(), static_cast<std::uint32_t>(report.size()), 0, nullptr, nullptr, "", 0};
+        return &::result;
     } catch (const std::bad_alloc&) {
         return outOfMemory();
     }

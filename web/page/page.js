@@ -397,7 +397,7 @@
   });
 
   const loading = performance.now();
-  window.createKovrin().then((module) => {
+  window.createKovrin({ wasmBinary: window.KovrinWasm.bytes() }).then((module) => {
     library = window.KovrinLibrary(module);
     const ms = performance.now();
     document.body.dataset.ready = ms.toFixed(1);

@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { before, describe, test } from 'node:test';
-import { exampleNames, examples, nativeListing, root, site, tempDir } from './support.mjs';
+import { exampleNames, examples, nativeListing, root, site, startModule, tempDir } from './support.mjs';
 
 const require = createRequire(import.meta.url);
 const KovrinLibrary = require('../page/library.js');
@@ -22,8 +22,7 @@ const bytesOf = (text) => Buffer.from(text, 'latin1');
 describe('the module', () => {
   let library;
   before(async () => {
-    const createKovrin = require(path.join(site, 'kovrin.js'));
-    library = KovrinLibrary(await createKovrin());
+    library = KovrinLibrary(await startModule());
   });
 
   // Each script's part of the console run the examples were made with.
@@ -150,8 +149,7 @@ test('running out of memory: the out-of-memory message, nothing of the text, and
     return;
   }
   // The module held to 32 MB; this script's text alone is 100 MB.
-  const createKovrin = require(path.join(site, '../small-memory/kovrin.js'));
-  const library = KovrinLibrary(await createKovrin());
+  const library = KovrinLibrary(await startModule(path.join(site, '../small-memory')));
   const bytes = fs.readFileSync(big);
   for (let round = 0; round < 2; ++round) {
     const r = library.decompile(bytes, bytesOf('big.slc'));

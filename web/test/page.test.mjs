@@ -15,7 +15,7 @@ import { createRequire } from 'node:module';
 import { chromium } from 'playwright-core';
 import {
   artifacts, chromiumArgs, chromiumPath, exampleNames, examples, nativeDecompile, nativeListing,
-  root, serve, site, tempDir,
+  root, serve, site, startModule, tempDir,
 } from './support.mjs';
 
 const require = createRequire(import.meta.url);
@@ -140,7 +140,7 @@ for (const where of ['http', 'file']) {
         await page.setViewportSize({ width: 400, height: 900 });
         await page.screenshot({ path: path.join(artifacts, 'screenshot-narrow.png'), fullPage: true });
         assert.deepEqual(new Set(server.asked), new Set(['/', '/kovrin.css', '/cp437.js', '/salt_highlight.js',
-          '/zip.js', '/console_text.js', '/library.js', '/kovrin.js', '/page.js']));
+          '/zip.js', '/console_text.js', '/library.js', '/kovrin_wasm.js', '/kovrin.js', '/page.js']));
       }
       assert.deepEqual(problems, []);
       await context.close();
@@ -408,7 +408,7 @@ describe('the link between source lines and instructions', () => {
       await context.close();
       return;
     }
-    const library = require('../page/library.js')(await require(path.join(site, 'kovrin.js'))());
+    const library = require('../page/library.js')(await startModule());
     for (const name of exampleNames) {
       await choose(page, name + '.slc');
       // The map as the module gives it, and the listing's entries by offset.

@@ -11,6 +11,7 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
+import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -83,4 +84,12 @@ export function nativeDecompile(dir, name) {
     text: fs.readFileSync(output),
     console: text.slice(text.indexOf('\n\n') + 2, text.lastIndexOf('\r    \n')),
   };
+}
+
+// The module built into `dir` (the page's folder by default), started under
+// node as the page starts it: with its bytes handed over.
+export async function startModule(dir = site) {
+  const require = createRequire(import.meta.url);
+  const createKovrin = require(path.join(dir, 'kovrin.js'));
+  return createKovrin({ wasmBinary: require(path.join(dir, 'kovrin_wasm.js')).bytes() });
 }

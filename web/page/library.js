@@ -14,13 +14,16 @@
 
   // `module` is an instance made by createKovrin() from kovrin.js.
   function KovrinLibrary(module) {
-    // Copies bytes and name into the module's input buffer; false when the
-    // module could not make room for them.
-    function put(bytes, nameBytes) {
-      const at = module._kovrin_buffer(bytes.length + nameBytes.length);
+    // Copies the pieces one after another into the module's input buffer;
+    // false when the module could not make room for them.
+    function put(...pieces) {
+      const at = module._kovrin_buffer(pieces.reduce((n, p) => n + p.length, 0));
       if (at === 0) return false;
-      module.HEAPU8.set(bytes, at);
-      module.HEAPU8.set(nameBytes, at + bytes.length);
+      let end = at;
+      for (const p of pieces) {
+        module.HEAPU8.set(p, end);
+        end += p.length;
+      }
       return true;
     }
 
@@ -55,6 +58,38 @@
       decompile(bytes, nameBytes) {
         if (!put(bytes, nameBytes)) return noRoom;
         return read(module._kovrin_decompile(bytes.length, nameBytes.length));
+      },
+      // What kovrin-check says of the script: {report, items}, the report as
+      // bytes (for a file that is not a compiled script, the error line)
+      // and per function and global {name, verdict, words}, verdict one of
+      // "faithful", "differs", "not rebuilt", words (bytes) what differs.
+      check(bytes, nameBytes) {
+        if (!put(bytes, nameBytes)) return { report: noRoom.messages, items: [] };
+        const r = read(module._kovrin_check(bytes.length, nameBytes.length));
+        if (r.outcome === 'out of memory') return { report: r.messages, items: [] };
+        if (r.outcome !== 'decoded') return { report: r.messages, items: [] };
+        // Lines of three fields split by tabs; the words stay bytes.
+        const items = [];
+        let at = 0;
+        while (at < r.messages.length) {
+          const end = r.messages.indexOf(0x0a, at);
+          const line = r.messages.subarray(at, end);
+          const tab1 = line.indexOf(0x09);
+          const tab2 = line.indexOf(0x09, tab1 + 1);
+          const ascii = (b) => String.fromCharCode(...b);
+          items.push({ name: ascii(line.subarray(0, tab1)), verdict: ascii(line.subarray(tab1 + 1, tab2)), words: line.slice(tab2 + 1) });
+          at = end + 1;
+        }
+        return { report: r.text, items };
+      },
+      // An edited source of the script compiled as kovrin-cc compiles it:
+      // {ok, compiled, messages}; when ok, compiled is the whole compiled
+      // file and messages what kovrin-check says of the source beside the
+      // script, otherwise messages are kovrin-cc's errors.
+      compile(bytes, nameBytes, sourceBytes) {
+        if (!put(bytes, nameBytes, sourceBytes)) return { ok: false, compiled: new Uint8Array(0), messages: noRoom.messages };
+        const r = read(module._kovrin_compile(bytes.length, nameBytes.length, sourceBytes.length));
+        return { ok: r.outcome === 'decoded', compiled: r.text, messages: r.messages };
       },
       // The kovrin-dis listing, as bytes.
       listing(bytes, nameBytes) {

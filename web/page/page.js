@@ -223,6 +223,18 @@
     note.hidden = view.lineCount > 0;
     note.textContent = 'This build of the decoder keeps no map from source lines to instructions, so the two panes are not linked.';
     $('save-one').disabled = false;
+    $('edit').disabled = false;
+    stopEditing();
+    // The check decompiles and compiles the script once more: it follows
+    // once the source is on the screen.
+    $('verdicts').textContent = '';
+    $('check').textContent = 'Checking…';
+    document.body.dataset.checking = 'yes';
+    setTimeout(() => {
+      if (current !== i) return;
+      showCheck(f);
+      delete document.body.dataset.checking;
+    }, 0);
     for (const [k, li] of Array.from($('file-list').children).entries()) {
       li.firstChild.setAttribute('aria-current', k === i ? 'true' : 'false');
     }
@@ -326,6 +338,62 @@
   }
 
   // ---------------------------------------------------------------------
+  // The check: what kovrin-check says of the script, and per function and
+  // global whether its source compiles back to the same code.
+
+  const VERDICT_WORDS = { faithful: 'rebuilt faithfully', differs: 'differs', 'not rebuilt': 'not rebuilt' };
+
+  function showCheck(f, edited) {
+    if (!f.check) f.check = library.check(f.bytes, f.nameBytes);
+    const ul = $('verdicts');
+    ul.textContent = '';
+    for (const item of f.check.items) {
+      const li = document.createElement('li');
+      li.className = 'verdict ' + item.verdict.replace(' ', '-');
+      const words = cp437.decode(item.words);
+      li.textContent = item.name + ': ' + VERDICT_WORDS[item.verdict] + (words ? ': ' + words : '');
+      ul.append(li);
+    }
+    $('check').textContent = cp437.decode(edited || f.check.report);
+  }
+
+  // ---------------------------------------------------------------------
+  // Editing and compiling: the chosen script's source in a text area, and
+  // the edited text compiled back into a .slc file, with what kovrin-check
+  // says of the edit.
+
+  function startEditing() {
+    if (current < 0) return;
+    const editor = $('editor');
+    editor.value = cp437.decode(files[current].result.text);
+    editor.hidden = false;
+    $('source').hidden = true;
+    $('compile').hidden = false;
+    $('discard').hidden = false;
+    $('edit').hidden = true;
+    editor.focus();
+  }
+
+  function stopEditing() {
+    $('editor').hidden = true;
+    $('source').hidden = false;
+    $('compile').hidden = true;
+    $('discard').hidden = true;
+    $('edit').hidden = false;
+  }
+
+  function compileEdited() {
+    if (current < 0) return;
+    const f = files[current];
+    const source = cp437.encode($('editor').value);
+    const r = library.compile(f.bytes, f.nameBytes, source);
+    $('check').textContent = cp437.decode(r.messages);
+    $('check-title').scrollIntoView({ block: 'nearest' });
+    if (r.ok) download(baseName(outputName(f)).replace(/\.slt$/, '.slc'), r.compiled, 'application/octet-stream');
+    document.body.dataset.compiled = r.ok ? 'yes' : 'no';
+  }
+
+  // ---------------------------------------------------------------------
   // Saving.
 
   function withLineEndings(bytes) {
@@ -378,6 +446,12 @@
   $('open-folder').addEventListener('change', (e) => fromInput(e.target, true));
   $('save-one').addEventListener('click', saveOne);
   $('save-all').addEventListener('click', saveAll);
+  $('edit').addEventListener('click', startEditing);
+  $('discard').addEventListener('click', () => {
+    stopEditing();
+    if (current >= 0) showCheck(files[current]);
+  });
+  $('compile').addEventListener('click', compileEdited);
   wirePane($('source'), 's');
   wirePane($('listing'), 'l');
   for (const button of document.querySelectorAll('button[data-opens]')) {

@@ -15,7 +15,7 @@ import { createRequire } from 'node:module';
 import { chromium } from 'playwright-core';
 import {
   artifacts, chromiumArgs, chromiumPath, exampleNames, examples, nativeDecompile, nativeListing,
-  root, serve, site, startModule, tempDir,
+  nativeRun, root, serve, site, startModule, tempDir,
 } from './support.mjs';
 
 const require = createRequire(import.meta.url);
@@ -59,6 +59,7 @@ async function shown(page) {
 
 async function choose(page, name) {
   await page.locator('#file-list .file', { hasText: name }).first().click();
+  await page.waitForSelector('body:not([data-checking])');
 }
 
 async function saved(page, button) {
@@ -230,6 +231,70 @@ for (const where of ['http', 'file']) {
       await page.focus('#save-one');
       const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
       assert.deepEqual(fs.readFileSync(await download.path()), crlf(fs.readFileSync(path.join(examples, 'hello.slt'))));
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+
+    test("each script's check as kovrin-check gives it, with a verdict per function and global", async () => {
+      const { page, context, problems } = await openPage(browser, url, prefix);
+      const dir = tempDir();
+      const damaged = damagedScripts(dir);
+      for (const n of exampleNames) fs.copyFileSync(path.join(examples, n + '.slc'), path.join(dir, n + '.slc'));
+      const names = [...exampleNames.map((n) => n + '.slc'), ...damaged.map((d) => d.name)];
+      await page.setInputFiles('#open-files', names.map((n) => path.join(dir, n)));
+      await page.waitForSelector('#file-list .file');
+      for (const name of names) {
+        await choose(page, name);
+        const native = nativeRun('kovrin-check', [name], dir);
+        const verdicts = await page.evaluate(() => Array.from(document.querySelectorAll('#verdicts li'), (li) => li.className + ' ' + li.textContent));
+        assert.equal(await page.textContent('#check'), native.stdout + native.stderr, name);
+        if (exampleNames.includes(name.replace('.slc', ''))) {
+          // Every function and global the listing names, each rebuilt faithfully.
+          const declared = nativeListing(dir, name).split('\n').flatMap((l) => {
+            const m = /^function (\S+)$/.exec(l) || /^[0-9A-F]{4}  .{25}g(?:int|str8|str16) +(\w+)/.exec(l);
+            return m ? [m[1]] : [];
+          });
+          assert.deepEqual(verdicts.sort(), declared.map((d) => `verdict faithful ${d}: rebuilt faithfully`).sort(), name);
+        }
+      }
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+
+    test('an edited source compiled as kovrin-cc compiles it, and checked as kovrin-check checks it', async () => {
+      const { page, context, problems } = await openPage(browser, url, prefix);
+      await page.setInputFiles('#open-files', [path.join(examples, 'retry.slc')]);
+      await page.waitForSelector('#file-list .file');
+      const original = fs.readFileSync(path.join(examples, 'retry.slt'), 'latin1');
+      const cases = [
+        ['unchanged', (t) => t],
+        ['renamed and commented', (t) => t.replace(/Lint2/g, 'tries').replace('main()', '// Log in.\nmain()')],
+        ['another limit', (t) => t.replace('Lint2 < 3', 'Lint2 < 4')],
+        ['an undeclared name', (t) => t.replace('++Lint2;', '++Lint9;')],
+      ];
+      for (const [what, edit] of cases) {
+        await page.click('#edit');
+        assert.equal(await page.inputValue('#editor'), original, what);
+        const text = edit(original);
+        await page.fill('#editor', text);
+        const dir = tempDir();
+        fs.copyFileSync(path.join(examples, 'retry.slc'), path.join(dir, 'retry.slc'));
+        fs.writeFileSync(path.join(dir, 'retry.slt'), text, 'latin1');
+        const cc = nativeRun('kovrin-cc', ['-o', 'rebuilt.slc', 'retry.slt'], dir);
+        if (cc.status === 0) {
+          const [download] = await Promise.all([page.waitForEvent('download'), page.click('#compile')]);
+          assert.deepEqual({ name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) },
+                           { name: 'retry.slc', bytes: fs.readFileSync(path.join(dir, 'rebuilt.slc')) }, what);
+          const check = nativeRun('kovrin-check', ['retry.slc', 'retry.slt'], dir);
+          assert.equal(await page.textContent('#check'), check.stdout + check.stderr, what);
+        } else {
+          await page.click('#compile');
+          assert.equal(await page.getAttribute('body', 'data-compiled'), 'no', what);
+          assert.equal(await page.textContent('#check'), cc.stderr, what);
+        }
+        await page.click('#discard');
+        assert.equal(await page.isVisible('#source'), true);
+      }
       assert.deepEqual(problems, []);
       await context.close();
     });

@@ -93,3 +93,9 @@ export async function startModule(dir = site) {
   const createKovrin = require(path.join(dir, 'kovrin.js'));
   return createKovrin({ wasmBinary: require(path.join(dir, 'kovrin_wasm.js')).bytes() });
 }
+
+// A native tool of the build run in `dir`: its exit status and what it wrote.
+export function nativeRun(tool, args, dir) {
+  const run = spawnSync(path.join(build, tool), args, { cwd: dir, maxBuffer: 1 << 28 });
+  return { status: run.status, stdout: run.stdout.toString('latin1'), stderr: run.stderr.toString('latin1') };
+}

@@ -171,7 +171,7 @@ TEST(RoundTrip, EmptyLinesComeBackAsTheyWere) {
 
 TEST(RoundTrip, RandomPrograms) {
     int failures = 0;
-    for (std::uint32_t seed = 1; seed <= 400 && failures < 3; ++seed) {
+    for (std::uint32_t seed = 1; seed <= 2000 && failures < 3; ++seed) {
         const std::string problem = roundTrip(test::randomProgram(seed));
         EXPECT_EQ(problem, "") << "seed " << seed;
         if (!problem.empty()) ++failures;

@@ -1,47 +1,31 @@
-// The function's frame: local declarations and references to locals and
-// parameters, addressed as format/frame.hpp says. The parameter list runs
-// from position 0 to the highest position referenced, and the first
-// reference of a position decides its type.
-#include "decoder/function_decoder.hpp"
-#include "format/frame.hpp"
+#include "decoder/frame.hpp"
+
 #include "names/literal.hpp"
-#include "names/symbol_table.hpp"
 
 namespace kovrin {
 
-void FunctionDecoder::strLocal() {
-    OpcodeReader& reader = context_->reader;
-    const int size = reader.readU8();
-    std::string value;
-    reader.readText(static_cast<std::size_t>(size) + 1, value);
-    const std::uint16_t key = state_.frame.declare(op::LocalStr, static_cast<unsigned>(size));
-    const std::string_view name = generateName("Lstring", state_.localNames, key);
-    const std::uint32_t begin = state_.body.textSize();
-    strDeclaration(state_.body.text, name, size, escapeLiteral(value));
-    statement(begin);
+void FunctionFrame::declareStr(unsigned size, std::string_view value, TextBuffer& text) {
+    const std::string_view name = generateName("Lstring", localNames_, storage_.declare(op::LocalStr, size));
+    strDeclaration(text, name, static_cast<int>(size), escapeLiteral(value));
 }
 
-void FunctionDecoder::intLocal() {
-    OpcodeReader& reader = context_->reader;
-    const std::int32_t value = reader.readI32();
-    const std::string_view name = generateName("Lint", state_.localNames, state_.frame.declare(op::LocalInt, 0));
-    const std::uint32_t begin = state_.body.textSize();
-    intDeclaration(state_.body.text, name, value);
-    statement(begin);
+void FunctionFrame::declareInt(std::int32_t value, TextBuffer& text) {
+    const std::string_view name = generateName("Lint", localNames_, storage_.declare(op::LocalInt, 0));
+    intDeclaration(text, name, value);
 }
 
-void FunctionDecoder::localReference(Opcode opcode, ExprStack& stack) {
-    const FrameReference reference = frameReference(context_->reader.readI16());
+void FunctionFrame::reference(Opcode opcode, std::int16_t operand, ExprStack& stack, FunctionBody& body) {
+    const FrameReference reference = frameReference(operand);
     if (reference.local) {
         ExprText& text = stack.push();
-        if (!state_.localNames.appendName(reference.localKey, text.storage())) {
+        if (!localNames_.appendName(reference.localKey, text.storage())) {
             text.storage().append(kUnknownLocal);
         }
         return;
     }
     const std::size_t position = reference.parameter;
-    auto& names = state_.body.paramNames;
-    auto& types = state_.body.paramTypes;
+    auto& names = body.paramNames;
+    auto& types = body.paramTypes;
     while (names.size() < position) {
         names.push_back(paramName(static_cast<int>(names.size()) + 1));
         types.emplace_back();

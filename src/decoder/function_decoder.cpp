@@ -121,19 +121,29 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
             case op::Goto:
                 step = jump(depth);
                 break;
-            case op::LocalStr:
-                strLocal();
+            case op::LocalStr: {
+                const unsigned size = reader.readU8();
+                std::string value;
+                reader.readText(static_cast<std::size_t>(size) + 1, value);
+                const std::uint32_t begin = body.textSize();
+                state_.frame.declareStr(size, value, body.text);
+                statement(begin);
                 stmtStart = reader.codePos();
                 declPending = true;
                 break;
-            case op::LocalInt:
-                intLocal();
+            }
+            case op::LocalInt: {
+                const std::int32_t value = reader.readI32();
+                const std::uint32_t begin = body.textSize();
+                state_.frame.declareInt(value, body.text);
+                statement(begin);
                 stmtStart = reader.codePos();
                 declPending = true;
                 break;
+            }
             case op::LocalStrRef:
             case op::LocalIntRef:
-                localReference(op, stack);
+                state_.frame.reference(op, reader.readI16(), stack, body);
                 break;
             default: {
                 std::string line;

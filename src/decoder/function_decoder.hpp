@@ -67,10 +67,6 @@ private:
     Step fail(int depth, bool keepText);
     void endAtFunctionEnd(int depth, std::size_t headLine);
 
-    // Frame: local declarations and local and parameter references.
-    void strLocal();
-    void intLocal();
-    void localReference(Opcode opcode, ExprStack& stack);
 
     // Records. A record that takes instructions holds the offsets of those
     // decoded since the last one that took any.

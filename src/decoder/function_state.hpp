@@ -11,8 +11,7 @@
 
 #include "decoder/expr_stack.hpp"
 #include "decoder/function_body.hpp"
-#include "format/frame.hpp"
-#include "names/symbol_table.hpp"
+#include "decoder/frame.hpp"
 #include "support/offset_bits.hpp"
 #include "support/offset_map.hpp"
 
@@ -24,8 +23,7 @@ struct FunctionState {
     std::uint16_t instrStart = 0;    // offset of the instruction decoded next
     bool elsePending = false;        // a forward jump's "else" is still to be written
     int labelCounter = 0;
-    LocalFrame frame;                // the running size of local storage
-    SymbolTable localNames;          // keyed by the frame's key of each declaration
+    FunctionFrame frame;             // locals and parameters
 
     // Tables met at every instruction, at offsets in any order. Braces and
     // labels are looked up at an offset only when its bit in `due` is set
@@ -50,7 +48,6 @@ struct FunctionState {
         elsePending = false;
         labelCounter = 0;
         frame.clear();
-        localNames.clear();
         pendingBraces.empty();
         loopStarts.empty();
         loopEnds.empty();

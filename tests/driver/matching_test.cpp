@@ -168,5 +168,43 @@ TEST(Matching, OutputNaming) {
     }
 }
 
+#ifdef _WIN32
+// Windows' own forms of a directory part: a drive with a folder behind it or
+// without one (C:Sub is Sub in the current folder of drive C), backslashes
+// and slashes mixed, and folders named in another letter case. The shown
+// path keeps the directory part as it was written.
+TEST(Matching, DrivesAndBothSeparatorsOnWindows) {
+    TempDir dir;
+    dir.write("Sub/k.slc", tinyScript());
+    const std::string drive = utf8String(dir.path().root_name());
+    const std::string top = utf8String(dir.path());
+    struct Case {
+        std::string argument;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {drive + "Sub\\k", drive + "Sub\\k.slc"},
+        {drive + "sub/K*", drive + "sub/k.slc"},
+        {top + "\\SUB/k.SLC", top + "\\SUB/k.slc"},
+        {drive + "*", ""},  // the current folder holds no script
+    };
+    for (const Case& c : cases) {
+        ToolResult r = runTool(dir.path(), {"-o", c.argument}, "");
+        if (c.shown.empty()) {
+            EXPECT_EQ(r.err, console("Kovrin -- No files match " + c.argument + ".slc.\n", true));
+            EXPECT_EQ(r.status, 1);
+            continue;
+        }
+        const std::string output = c.shown.substr(0, c.shown.size() - 3) + "slt";
+        EXPECT_EQ(r.err, console(decodedLines(c.shown, output), false)) << c.argument;
+        EXPECT_EQ(r.status, 0) << c.argument;
+        EXPECT_EQ(dir.contents(), (Files{{"Sub/", ""},
+                                         {"Sub/k.slc", tinyScript()},
+                                         {"Sub/k.slt", tinySource(c.shown)}}))
+            << c.argument;
+    }
+}
+#endif
+
 }  // namespace
 }  // namespace kovrin::test

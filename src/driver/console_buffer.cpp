@@ -4,7 +4,7 @@
 
 namespace kovrin {
 
-ConsoleBuffer::ConsoleBuffer(std::FILE* file) : file_(file) {
+ConsoleBuffer::ConsoleBuffer(std::FILE* file) : file_(file), console_(platform::ConsoleOutput::of(file)) {
     setp(buffer_, buffer_ + sizeof buffer_);
 }
 
@@ -12,8 +12,16 @@ ConsoleBuffer::~ConsoleBuffer() { sync(); }
 
 void ConsoleBuffer::drain() {
     const auto n = static_cast<std::size_t>(pptr() - pbase());
-    if (n != 0) std::fwrite(buffer_, 1, n, file_);
+    if (n != 0) put(buffer_, n);
     setp(buffer_, buffer_ + sizeof buffer_);
+}
+
+void ConsoleBuffer::put(const char* text, std::size_t size) {
+    if (console_) {
+        console_->write(text, size);
+    } else {
+        std::fwrite(text, 1, size, file_);
+    }
 }
 
 ConsoleBuffer::int_type ConsoleBuffer::overflow(int_type c) {
@@ -29,7 +37,7 @@ std::streamsize ConsoleBuffer::xsputn(const char* text, std::streamsize n) {
     if (n > epptr() - pptr()) {
         drain();
         if (n > epptr() - pptr()) {
-            std::fwrite(text, 1, static_cast<std::size_t>(n), file_);
+            put(text, static_cast<std::size_t>(n));
             return n;
         }
     }

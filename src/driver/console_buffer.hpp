@@ -8,11 +8,15 @@
 // them on in one fwrite. What is buffered goes out when the buffer is full,
 // when the stream is flushed (the prompt flushes before it waits for an
 // answer, the run at its end) and when the buffer is destroyed. A failed
-// write is not reported: there is nowhere left to report it.
+// write is not reported: there is nowhere left to report it. A Windows
+// console is written through platform/console_output.hpp instead of stdio.
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <streambuf>
+
+#include "platform/console_output.hpp"
 
 namespace kovrin {
 
@@ -31,8 +35,10 @@ protected:
 
 private:
     void drain();
+    void put(const char* text, std::size_t size);
 
     std::FILE* file_;
+    std::unique_ptr<platform::ConsoleOutput> console_;  // where file_ is a console
     char buffer_[4096];
 };
 

@@ -3,6 +3,7 @@
 // Standard output holds only what --help and --version ask for.
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <ostream>
 #include <new>
 #include <string>
@@ -13,6 +14,7 @@
 #include "driver/run.hpp"
 #include "platform/command_line.hpp"
 #include "platform/console.hpp"
+#include "platform/console_input.hpp"
 
 int main(int argc, char** argv) {
     // Messages are gathered into larger writes (console_buffer.hpp). The
@@ -27,7 +29,8 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> args = kovrin::platform::commandLineArguments(argc, argv);
     try {
-        return kovrin::runKovrin(std::move(args), std::cin, std::cout, console);
+        const std::unique_ptr<std::istream> typed = kovrin::platform::consoleInput();
+        return kovrin::runKovrin(std::move(args), typed ? *typed : std::cin, std::cout, console);
     } catch (const std::bad_alloc&) {
         console << "\nKovrin -- Out of memory.\n";
         return 1;

@@ -12,13 +12,10 @@ Utf8Console::Utf8Console() {
     // GetConsoleOutputCP answers 0 when the process has no console at all.
     const UINT output = GetConsoleOutputCP();
     if (output != 0 && output != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) outputPage_ = output;
-    const UINT input = GetConsoleCP();
-    if (input != 0 && input != CP_UTF8 && SetConsoleCP(CP_UTF8)) inputPage_ = input;
 }
 
 Utf8Console::~Utf8Console() {
     if (outputPage_ != 0) SetConsoleOutputCP(outputPage_);
-    if (inputPage_ != 0) SetConsoleCP(inputPage_);
 }
 
 #else

@@ -3,10 +3,11 @@
 // The tools write file names in UTF-8 on Windows (platform/file_names.hpp).
 // A Windows console shows bytes in its own code page (437 or 850 in most
 // places), so "café" would appear as "cafÃ©". While a Utf8Console lives,
-// the console the tool runs in, if any, uses UTF-8 (code page 65001) for
-// output and input; the code pages it had are put back
-// when it ends, so the command prompt the user returns to is as it was.
-// Output to a file or a pipe is not affected. Elsewhere it does nothing.
+// the console the tool runs in, if any, shows UTF-8 (code page 65001); the
+// code page it had is put back when it ends, so that the command prompt the
+// user returns to is as it was. Output to a file or a pipe is not affected.
+// Elsewhere it does nothing. (What is typed at the console is read by
+// platform/console_input.hpp.)
 #pragma once
 
 namespace kovrin::platform {
@@ -20,7 +21,6 @@ public:
 
 private:
     unsigned int outputPage_ = 0;  // 0: left alone
-    unsigned int inputPage_ = 0;
 };
 
 }  // namespace kovrin::platform

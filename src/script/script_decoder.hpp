@@ -50,6 +50,10 @@ enum class ScriptEnd {
 
 class ScriptDecoder {
 public:
+    // `options` lay the functions out (printer.hpp); the defaults are the
+    // layout the tool writes.
+    explicit ScriptDecoder(PrintOptions options = {}) : printer_(options) {}
+
     // The script read from `in` to its end.
     ScriptEnd decode(std::istream& in, std::ostream& out, std::string_view inputName,
                      std::string_view outputName, std::ostream& console, LineMap* lines = nullptr);

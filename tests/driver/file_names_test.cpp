@@ -6,6 +6,7 @@
 // by their wide names; on POSIX they are the bytes of their UTF-8.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,6 +68,41 @@ TEST(FileNames, DirectoriesAndNewNamesBeyondAscii) {
                                      {kGreek + "/" + kCafe + ".slc", tinyScript()},
                                      {kGreek + "/" + kCafe + ".slt", "old\n"},
                                      {renamed, tinySource(shown)}}));
+}
+
+// The companion tools take such names too: each run on a copy under a name
+// beyond ASCII does what it does on a copy named in ASCII.
+TEST(FileNames, TheCompanionToolsTakeNamesBeyondAscii) {
+    const std::filesystem::path examples = std::filesystem::path(KOVRIN_SOURCE_DIR) / "examples";
+    TempDir dir;
+    dir.write(kCafe + ".slc", readFile(examples / "hello.slc"));
+    dir.write("plain.slc", readFile(examples / "hello.slc"));
+    dir.write(kCyrillic + ".slt", readFile(examples / "hello.slt"));
+    dir.write("other.slt", readFile(examples / "hello.slt"));
+
+    // The listing: the same but for the name in its first line.
+    const ToolResult listed = runProgram(KOVRIN_DIS_EXE, dir.path(), {kCafe + ".slc"}, "");
+    const ToolResult plainListed = runProgram(KOVRIN_DIS_EXE, dir.path(), {"plain.slc"}, "");
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_EQ(listed.err, "");
+    const std::size_t firstEnd = listed.out.find('\n');
+    ASSERT_NE(firstEnd, std::string::npos);
+    EXPECT_NE(listed.out.substr(0, firstEnd).find(" " + kCafe + ".slc -"), std::string::npos);
+    EXPECT_EQ(listed.out.substr(firstEnd), plainListed.out.substr(plainListed.out.find('\n')));
+
+    // The compiler writes the compiled script beside its source.
+    const ToolResult compiled = runProgram(KOVRIN_CC_EXE, dir.path(), {kCyrillic + ".slt"}, "");
+    const ToolResult plainCompiled = runProgram(KOVRIN_CC_EXE, dir.path(), {"other.slt"}, "");
+    EXPECT_EQ(compiled.status, 0) << compiled.err;
+    EXPECT_EQ(compiled.err, "");
+    EXPECT_EQ(plainCompiled.status, 0) << plainCompiled.err;
+    EXPECT_EQ(readFile(dir.path() / utf8Path(kCyrillic + ".slc")), readFile(dir.path() / "other.slc"));
+
+    // The checker reads a script and a source by such names.
+    const ToolResult checked = runProgram(KOVRIN_CHECK_EXE, dir.path(), {kCafe + ".slc", kCyrillic + ".slt"}, "");
+    EXPECT_EQ(checked.status, 0);
+    EXPECT_EQ(checked.out, kCafe + ".slc: 1 function, 0 globals: all rebuilt faithfully\n");
+    EXPECT_EQ(checked.err, "");
 }
 
 }  // namespace

@@ -16,11 +16,13 @@
 // comment included, so that the first line after the comment is line 16),
 // the code offsets of the instructions it came from, in the order of the
 // code. Every instruction of a function that decoded without failure is in
-// exactly one line's set; global declaration lines hold their record's
-// offset; every other line (the header comment, blank lines, function
-// headers, opening braces, braces that close no instruction, labels, the
-// inserted "do" lines) holds none. line_map.hpp says which line each kind
-// of instruction goes to. Offsets are 16-bit code offsets counted from the
+// exactly one line's set (a function the file cuts short ends where the
+// file does: instructions behind its last line are in none). A global
+// declaration line holds its record's offset, an "Unknown tag" line the
+// offset of that tag. The header comment, blank lines, function headers,
+// opening braces, braces that close no instruction, labels and the
+// inserted "do" lines hold none. line_map.hpp says which line each kind of
+// instruction goes to. Offsets are 16-bit code offsets counted from the
 // first byte after the 12-byte header, as in a listing.
 //
 // decompile() makes a ScriptDecoder for the call; a shell that decodes many

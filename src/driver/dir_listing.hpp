@@ -21,10 +21,11 @@
 // started by xargs for 200 names in a directory of 20,000 entries had spent
 // more on sorting the whole listing (by name, and again by folded name for
 // the lookups) than on reading it, and its hash map then cost an eighth of
-// the run. The names lie one after the other in one buffer. Neither a lookup nor a walk asks the file system
-// anything: the kind of most entries comes with the directory itself, and
-// only a symbolic link (or an entry of a file system that does not report
-// kinds) is followed, by isRegularFile, for the entries a search matched.
+// the run. The names lie one after the other in one buffer. Neither a
+// lookup nor a walk asks the file system anything: the kind of most entries
+// comes with the directory itself, and only a symbolic link (or an entry of
+// a file system that does not report kinds) is followed, by isRegularFile,
+// for the entries a search matched.
 #pragma once
 
 #include <cstddef>

@@ -4,8 +4,8 @@
 // Besides crashes, leaks, hangs, deep recursion and sanitizer reports, it
 // stops on a broken promise of compile(): a result has bytes exactly when it
 // has no errors; its line map is ascending and every line lies in the
-// source; the errors are in source order and their places lie in the
-// source; every diagnostic can be formatted; and a compiled script decodes
+// source; the errors and the warnings are in source order and their places
+// lie in the source; every diagnostic can be formatted; and a compiled script decodes
 // without failure.
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (kovrin::formatDiagnostic("f", source, d).empty()) std::abort();
     }
+    for (std::size_t i = 0; i < compiled.warnings.size(); ++i) {
+        const kovrin::Diagnostic& d = compiled.warnings[i];
+        if (d.line < 1 || d.line > lines || d.column < 1 || d.column > size + 1) std::abort();
+        if (i > 0) {
+            const kovrin::Diagnostic& p = compiled.warnings[i - 1];
+            if (d.line < p.line || (d.line == p.line && d.column < p.column)) std::abort();
+        }
+    }
+    if (kovrin::formatDiagnostics("f", source, compiled).empty() !=
+        (compiled.errors.empty() && compiled.warnings.empty()))
+        std::abort();
     if (!compiled.ok()) return 0;
 
     for (std::size_t i = 0; i < compiled.lines.size(); ++i) {

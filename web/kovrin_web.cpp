@@ -21,9 +21,9 @@
 //                           global as messages ("name<TAB>verdict<TAB>words")
 //   kovrin_compile(n, m, k) the k bytes after the name are an edited source
 //                           of the script: compiled as kovrin-cc compiles it;
-//                           on success the text is the compiled file and the
-//                           messages what kovrin-check says of the source,
-//                           otherwise the messages are kovrin-cc's errors
+//                           the messages begin with kovrin-cc's warnings and
+//                           errors; on success the text is the compiled file
+//                           and what kovrin-check says of the source follows
 // A Result's storage lives until the next call.
 //
 // Running out of memory: the module is built with exceptions, so a script
@@ -241,14 +241,10 @@ const Result* kovrin_compile(std::size_t size, std::size_t nameSize, std::size_t
         const std::string_view source(reinterpret_cast<const char*>(buffer.data()) + size + nameSize,
                                       sourceSize);
         const kovrin::Compiled result = kovrin::compile(source);
-        if (!result.ok()) {
-            for (const kovrin::Diagnostic& d : result.errors) {
-                report += kovrin::formatDiagnostic(sourceName, source, d);
-            }
-            return textResult(2, listing, report);
-        }
+        report = kovrin::formatDiagnostics(sourceName, source, result);
+        if (!result.ok()) return textResult(2, listing, report);
         compiled = result.bytes;
-        report = kovrin::check::formatReport(name, kovrin::check::checkSource(scriptBytes(size), source, sourceName));
+        report += kovrin::check::formatReport(name, kovrin::check::checkSource(scriptBytes(size), source, sourceName));
         ::result = Result{0, reinterpret_cast<const char*>(compiled.data()), static_cast<std::uint32_t>(compiled.size()),
                           report.data(), static_cast<std::uint32_t>(report.size()), 0, nullptr, nullptr, "", 0};
         return &::result;

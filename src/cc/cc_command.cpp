@@ -31,8 +31,10 @@ constexpr const char* kHelp =
     "written.\n"
     "\n"
     "Errors go to standard error, as FILE:LINE:COLUMN: error: MESSAGE with the\n"
-    "source line and a caret under the column. The exit status is 0 when the\n"
-    "compiled script was written, 1 otherwise.\n"
+    "source line and a caret under the column; warnings, written the same way\n"
+    "with \"warning:\", mark texts that compile but will not run as the original\n"
+    "script did, and stop nothing. The exit status is 0 when the compiled\n"
+    "script was written, 1 otherwise.\n"
     "\n"
     "  -o OUTPUT  write the compiled script to OUTPUT\n"
     "  -f         replace OUTPUT if it exists\n"
@@ -127,12 +129,9 @@ int runCc(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     }
 
     const Compiled compiled = compile(source);
-    if (!compiled.ok()) {
-        const std::string shown = displayPath(input);
-        for (const Diagnostic& d : compiled.errors) err << formatDiagnostic(shown, source, d);
-        err.flush();
-        return 1;
-    }
+    err << formatDiagnostics(displayPath(input), source, compiled);
+    err.flush();
+    if (!compiled.ok()) return 1;
 
     namespace fs = std::filesystem;
     std::error_code ec;

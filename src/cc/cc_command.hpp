@@ -14,8 +14,10 @@
 //
 // Errors go to `err`: each error in the source as GCC writes them,
 // "FILE:LINE:COLUMN: error: MESSAGE" with the source line and a caret; every
-// other error as one line "kovrin-cc: <path>: <what went wrong>". The result
-// is the exit status: 0 when the output was written, 1 otherwise.
+// other error as one line "kovrin-cc: <path>: <what went wrong>". Warnings
+// ("FILE:LINE:COLUMN: warning: MESSAGE", in source order among the errors)
+// change neither the output nor the result. The result is the exit status:
+// 0 when the output was written, 1 otherwise.
 #pragma once
 
 #include <ostream>

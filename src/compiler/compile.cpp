@@ -16,10 +16,12 @@ constexpr std::size_t kWindow = 100;
 
 }  // namespace
 
-std::string formatDiagnostic(std::string_view fileName, std::string_view source, const Diagnostic& d) {
+std::string formatDiagnostic(std::string_view fileName, std::string_view source, const Diagnostic& d,
+                             Severity severity) {
     std::string out;
     out.append(fileName);
-    out += ':' + std::to_string(d.line) + ':' + std::to_string(d.column) + ": error: ";
+    out += ':' + std::to_string(d.line) + ':' + std::to_string(d.column);
+    out += severity == Severity::Warning ? ": warning: " : ": error: ";
     out += d.message;
     out += '\n';
 
@@ -57,6 +59,21 @@ std::string formatDiagnostic(std::string_view fileName, std::string_view source,
     out += '\n';
     out += marker;
     out += '\n';
+    return out;
+}
+
+std::string formatDiagnostics(std::string_view fileName, std::string_view source, const Compiled& compiled) {
+    std::string out;
+    auto warning = compiled.warnings.begin();
+    for (const Diagnostic& error : compiled.errors) {
+        for (; warning != compiled.warnings.end() &&
+               (warning->line != error.line ? warning->line < error.line : warning->column <= error.column);
+             ++warning)
+            out += formatDiagnostic(fileName, source, *warning, Severity::Warning);
+        out += formatDiagnostic(fileName, source, error);
+    }
+    for (; warning != compiled.warnings.end(); ++warning)
+        out += formatDiagnostic(fileName, source, *warning, Severity::Warning);
     return out;
 }
 

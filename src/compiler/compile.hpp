@@ -26,8 +26,8 @@
 
 namespace kovrin {
 
-// One error: where it was found (1-based line; 1-based column, counted in
-// bytes) and what is wrong, in GCC's lower-case style.
+// One error or warning: where it was found (1-based line; 1-based column,
+// counted in bytes) and what is wrong, in GCC's lower-case style.
 struct Diagnostic {
     std::uint32_t line;
     std::uint32_t column;
@@ -46,15 +46,28 @@ struct Compiled {
     std::vector<std::uint8_t> bytes;     // the whole compiled file, header included; empty when there are errors
     std::vector<InstructionLine> lines;  // ascending by offset: every instruction and record
     std::vector<Diagnostic> errors;      // in source order; empty on success
+    // In source order, with errors or without: texts that compile but whose
+    // code will not do what the text seems to say (kovrin's ??UNKNOWN_GLOBAL??
+    // and ??UNKNOWN_LOCAL??, which compile to references to no variable).
+    // They never stop the compile.
+    std::vector<Diagnostic> warnings;
     bool ok() const { return errors.empty(); }
 };
 
 Compiled compile(std::string_view source);
 
-// "FILE:LINE:COLUMN: error: MESSAGE\n", then the source line and a caret line
-// under the column. Control characters of the source line are shown as "?"
-// (a tab stays a tab, so that the caret stays under its column), and a very
-// long line is shown as a window around the column.
-std::string formatDiagnostic(std::string_view fileName, std::string_view source, const Diagnostic& d);
+enum class Severity : std::uint8_t { Error, Warning };
+
+// "FILE:LINE:COLUMN: error: MESSAGE\n" (or "warning:"), then the source line
+// and a caret line under the column. Control characters of the source line
+// are shown as "?" (a tab stays a tab, so that the caret stays under its
+// column), and a very long line is shown as a window around the column.
+std::string formatDiagnostic(std::string_view fileName, std::string_view source, const Diagnostic& d,
+                             Severity severity = Severity::Error);
+
+// Every warning and error of `compiled`, formatted, in source order as GCC
+// writes them (a warning before an error at the same place): what kovrin-cc
+// writes to standard error.
+std::string formatDiagnostics(std::string_view fileName, std::string_view source, const Compiled& compiled);
 
 }  // namespace kovrin

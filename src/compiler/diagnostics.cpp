@@ -12,13 +12,28 @@ void Diagnostics::add(std::uint32_t line, std::uint32_t column, std::string mess
     }
 }
 
+void Diagnostics::warn(std::uint32_t line, std::uint32_t column, std::string message) {
+    warnings_.push_back({line, column, std::move(message)});
+}
+
+namespace {
+
+bool before(const Diagnostic& a, const Diagnostic& b) {
+    return a.line != b.line ? a.line < b.line : a.column < b.column;
+}
+
+}  // namespace
+
 std::vector<Diagnostic> Diagnostics::take() {
-    std::stable_sort(list_.begin(), list_.end(), [](const Diagnostic& a, const Diagnostic& b) {
-        return a.line != b.line ? a.line < b.line : a.column < b.column;
-    });
+    std::stable_sort(list_.begin(), list_.end(), before);
     if (stopped_) list_.push_back(*stopped_);
     stopped_.reset();
     return std::move(list_);
+}
+
+std::vector<Diagnostic> Diagnostics::takeWarnings() {
+    std::stable_sort(warnings_.begin(), warnings_.end(), before);
+    return std::move(warnings_);
 }
 
 std::string quoted(std::string_view name) {

@@ -5,6 +5,8 @@
 // carry the place of their first use; list() sorts them, keeping the order
 // of errors at one place. After 100 errors the compiler stops with a last
 // one saying so: a binary file would otherwise give one error per byte.
+// Warnings are kept beside them, in source order too, and never stop the
+// compiler.
 #pragma once
 
 #include <cstdint>
@@ -22,13 +24,16 @@ public:
     static constexpr std::size_t kLimit = 100;
 
     void add(std::uint32_t line, std::uint32_t column, std::string message);
+    void warn(std::uint32_t line, std::uint32_t column, std::string message);
     bool any() const { return !list_.empty(); }
     // True once an error past the limit was found: the compiler stops.
     bool full() const { return stopped_.has_value(); }
     std::vector<Diagnostic> take();
+    std::vector<Diagnostic> takeWarnings();
 
 private:
     std::vector<Diagnostic> list_;
+    std::vector<Diagnostic> warnings_;
     std::optional<Diagnostic> stopped_;
 };
 

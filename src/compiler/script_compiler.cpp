@@ -160,10 +160,20 @@ void Compiler::variable(const Token& token, std::string_view name, Node& out) {
         // kovrin's texts for references it could not name: a global offset
         // that holds no global (the function's own first instruction), and a
         // local key that no declaration makes (1: every key is at least 3).
-        if (name == kUnknownGlobal) {
+        // They compile, so that kovrin's text comes back as itself, but the
+        // code refers to no variable: the user is told.
+        const bool global = name == kUnknownGlobal;
+        if (global) {
             out.opcode = op::GlobalRef;
             out.operand = functionStart_;
         }
+        diagnostics_.warn(token.line, token.column,
+                          global ? "kovrin could not name this global: it compiles to a reference to no "
+                                   "variable, so the compiled script will not run as the original did; "
+                                   "write the name of the global it stands for here"
+                                 : "kovrin could not name this local: it compiles to a reference to no "
+                                   "variable, so the compiled script will not run as the original did; "
+                                   "write the name of the local it stands for here");
         return;
     }
     if (const auto it = locals_.find(name); it != locals_.end()) {
@@ -345,6 +355,7 @@ Compiled Compiler::run() {
     }
 
     Compiled result;
+    result.warnings = diagnostics_.takeWarnings();
     if (diagnostics_.any()) {
         result.errors = diagnostics_.take();
         return result;

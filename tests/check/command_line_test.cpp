@@ -118,6 +118,7 @@ TEST(CheckCommandLine, ScriptAgainstAnEditedSource) {
     dir.write("hi.slt", "main() { prints(\"Hi\"); }  // greets\n");
     dir.write("HO.SLT", "main()\n{\n  prints( \"Ho\" );\n}\n");
     dir.write("bad.slt", "main() {\n");
+    dir.write("unnamed.slt", "main() { prints( ??UNKNOWN_GLOBAL?? ); }\n");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -137,6 +138,14 @@ TEST(CheckCommandLine, ScriptAgainstAnEditedSource) {
          1,
          "hi.slc: 1 function, 0 globals: not rebuilt: line 2 of bad.slt does not compile: "
          "expected '}' before the end of the source\n",
+         ""},
+        // The compiler's warning is kovrin-cc's to give; the report says it.
+        {{"hi.slc", "unnamed.slt"},
+         1,
+         "hi.slc: 1 function, 0 globals: 0 of 1 rebuilt faithfully\n"
+         "hi.slc: main: at 0001 the compiled script pushes the string \"Hi\"; line 1 of unnamed.slt "
+         "(\"main() { prints( ??UNKNOWN_GLOBAL?? ); }\") refers to the global at 0000, which kovrin prints "
+         "as ??UNKNOWN_GLOBAL??\n",
          ""},
         {{"hi.slc", "gone.slt"}, 1, "", "kovrin-check: gone.slt: No such file or directory\n"},
         {{"hi.slt", "hi.slt"}, 1, "", "kovrin-check: hi.slt: not a compiled SALT script\n"},

@@ -74,6 +74,40 @@ TEST(CompilerDiagnostics, EachMistakeIsReportedWhereItIs) {
     for (const Case& c : cases) EXPECT_EQ(diagnostics(c.source), c.expected) << c.source;
 }
 
+// kovrin's texts for references it could not name compile (so that its text
+// comes back as itself), each with a warning, among the errors in source
+// order; the warnings neither stop the compile nor count as errors.
+TEST(CompilerDiagnostics, UnnamedReferencesCompileWithAWarningEach) {
+    const std::string global =
+        ": warning: kovrin could not name this global: it compiles to a reference to no variable, so the "
+        "compiled script will not run as the original did; write the name of the global it stands for here\n";
+    const std::string local =
+        ": warning: kovrin could not name this local: it compiles to a reference to no variable, so the "
+        "compiled script will not run as the original did; write the name of the local it stands for here\n";
+    struct Warned {
+        const char* source;
+        bool compiles;
+        std::string expected;
+    };
+    const std::vector<Warned> cases = {
+        {"main()\n{\n  ??UNKNOWN_GLOBAL?? = ??UNKNOWN_LOCAL??;\n}\n", true,
+         "f.slt:3:3" + global + "  ??UNKNOWN_GLOBAL?? = ??UNKNOWN_LOCAL??;\n  ^\n"
+         "f.slt:3:24" + local + "  ??UNKNOWN_GLOBAL?? = ??UNKNOWN_LOCAL??;\n                       ^\n"},
+        {"main() { x; ??UNKNOWN_LOCAL??; }\nf() { ??UNKNOWN_GLOBAL??; y; }\n", false,
+         "f.slt:1:10: error: 'x' was not declared\nmain() { x; ??UNKNOWN_LOCAL??; }\n         ^\n"
+         "f.slt:1:13" + local + "main() { x; ??UNKNOWN_LOCAL??; }\n            ^\n"
+         "f.slt:2:7" + global + "f() { ??UNKNOWN_GLOBAL??; y; }\n      ^\n"
+         "f.slt:2:27: error: 'y' was not declared\nf() { ??UNKNOWN_GLOBAL??; y; }\n                          ^\n"},
+    };
+    for (const Warned& c : cases) {
+        const Compiled compiled = compile(c.source);
+        EXPECT_EQ(compiled.ok(), c.compiles) << c.source;
+        EXPECT_EQ(compiled.warnings.size(), 2u) << c.source;
+        EXPECT_EQ(formatDiagnostics("f.slt", c.source, compiled), c.expected) << c.source;
+    }
+    EXPECT_EQ(formatDiagnostics("f.slt", "main() { }", compile("main() { }")), "");
+}
+
 TEST(CompilerDiagnostics, CodeBeyondSixteenBitOffsets) {
     // A string global of 65,535 characters and a function behind it.
     const std::string source = "str big[65535];\nmain() { }\n";

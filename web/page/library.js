@@ -83,9 +83,9 @@
         return { report: r.text, items };
       },
       // An edited source of the script compiled as kovrin-cc compiles it:
-      // {ok, compiled, messages}; when ok, compiled is the whole compiled
-      // file and messages what kovrin-check says of the source beside the
-      // script, otherwise messages are kovrin-cc's errors.
+      // {ok, compiled, messages}; messages begin with kovrin-cc's warnings
+      // and errors; when ok, compiled is the whole compiled file and what
+      // kovrin-check says of the source beside the script follows.
       compile(bytes, nameBytes, sourceBytes) {
         if (!put(bytes, nameBytes, sourceBytes)) return { ok: false, compiled: new Uint8Array(0), messages: noRoom.messages };
         const r = read(module._kovrin_compile(bytes.length, nameBytes.length, sourceBytes.length));

@@ -271,6 +271,8 @@ for (const where of ['http', 'file']) {
         ['renamed and commented', (t) => t.replace(/Lint2/g, 'tries').replace('main()', '// Log in.\nmain()')],
         ['another limit', (t) => t.replace('Lint2 < 3', 'Lint2 < 4')],
         ['an undeclared name', (t) => t.replace('++Lint2;', '++Lint9;')],
+        ['a local kovrin could not name', (t) => t.replace('++Lint2;', '++??UNKNOWN_LOCAL??;')],
+        ['that and an undeclared name', (t) => t.replace('++Lint2;', '++??UNKNOWN_LOCAL??; ++Lint9;')],
       ];
       for (const [what, edit] of cases) {
         await page.click('#edit');
@@ -286,7 +288,7 @@ for (const where of ['http', 'file']) {
           assert.deepEqual({ name: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) },
                            { name: 'retry.slc', bytes: fs.readFileSync(path.join(dir, 'rebuilt.slc')) }, what);
           const check = nativeRun('kovrin-check', ['retry.slc', 'retry.slt'], dir);
-          assert.equal(await page.textContent('#check'), check.stdout + check.stderr, what);
+          assert.equal(await page.textContent('#check'), cc.stderr + check.stdout + check.stderr, what);
         } else {
           await page.click('#compile');
           assert.equal(await page.getAttribute('body', 'data-compiled'), 'no', what);

@@ -1,15 +1,14 @@
 #include "cc/cc_command.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "cc/output_file.hpp"
 #include "compiler/compile.hpp"
 #include "platform/file_names.hpp"
+#include "shell/tool_command.hpp"
 #include "support/display_path.hpp"
+#include "support/whole_file.hpp"
 
 namespace kovrin::cc {
 
@@ -41,29 +40,9 @@ constexpr const char* kHelp =
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";
 
-bool readWholeFile(const std::string& path, std::string& text, std::string& error) {
-    errno = 0;
-    std::FILE* file = platform::openFile(path, "rb");
-    if (file == nullptr) {
-        error = errno != 0 ? std::strerror(errno) : "cannot open the file";
-        return false;
-    }
-    char chunk[65536];
-    bool ok = true;
-    while (true) {
-        const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
-        text.append(chunk, got);
-        if (got < sizeof chunk) {
-            if (std::ferror(file)) {
-                error = errno != 0 ? std::strerror(errno) : "cannot read the file";
-                ok = false;
-            }
-            break;
-        }
-    }
-    std::fclose(file);
-    return ok;
-}
+constexpr shell::ToolTexts kTool = {"kovrin-cc", kUsage, kHelp, kVersion};
+
+int usageError(std::ostream& err, std::string_view message) { return shell::usageError(kTool, err, message); }
 
 // FILE with its extension replaced by ".slc"; a dot in a directory name is
 // no extension.
@@ -75,26 +54,10 @@ std::string defaultOutput(const std::string& input) {
     return input + ".slc";
 }
 
-int usageError(std::ostream& err, const std::string& message) {
-    err << "kovrin-cc: " << message << '\n' << kUsage;
-    return 1;
-}
-
 }  // namespace
 
 int runCc(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    for (const std::string& arg : args) {
-        if (arg == "--help") {
-            out << kHelp;
-            out.flush();
-            return 0;
-        }
-        if (arg == "--version") {
-            out << kVersion;
-            out.flush();
-            return 0;
-        }
-    }
+    if (const auto status = shell::answerHelpOrVersion(kTool, args, out)) return *status;
 
     std::string input;
     std::string output;
@@ -124,7 +87,7 @@ int runCc(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     std::string source;
     std::string error;
     if (!readWholeFile(input, source, error)) {
-        err << "kovrin-cc: " << displayPath(input) << ": " << error << '\n';
+        shell::fileError(kTool, err, input, error);
         return 1;
     }
 
@@ -138,21 +101,21 @@ int runCc(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     const fs::path outputPath = platform::pathFromName(output);
     if (fs::exists(outputPath, ec)) {
         if (fs::equivalent(platform::pathFromName(input), outputPath, ec)) {
-            err << "kovrin-cc: " << displayPath(output) << ": is the source file itself; not replaced\n";
+            shell::fileError(kTool, err, output, "is the source file itself; not replaced");
             return 1;
         }
         if (!force) {
-            err << "kovrin-cc: " << displayPath(output) << ": file exists; use -f to replace it\n";
+            shell::fileError(kTool, err, output, "file exists; use -f to replace it");
             return 1;
         }
         if (fs::is_directory(outputPath, ec)) {
-            err << "kovrin-cc: " << displayPath(output) << ": is a directory\n";
+            shell::fileError(kTool, err, output, "is a directory");
             return 1;
         }
     }
     error = writeWhole(output, compiled.bytes);
     if (!error.empty()) {
-        err << "kovrin-cc: " << displayPath(output) << ": can't write: " << error << '\n';
+        shell::fileError(kTool, err, output, "can't write: " + error);
         return 1;
     }
     return 0;

@@ -5,6 +5,7 @@
 #include "check/canonical.hpp"
 #include "check/check.hpp"
 #include "check/report.hpp"
+#include "shell/tool_command.hpp"
 #include "support/display_path.hpp"
 #include "support/whole_file.hpp"
 
@@ -38,6 +39,8 @@ constexpr const char* kHelp =
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";
 
+constexpr shell::ToolTexts kTool = {"kovrin-check", kUsage, kHelp, kVersion};
+
 bool endsWithSlt(const std::string& path) {
     if (path.size() < 4) return false;
     std::string tail = path.substr(path.size() - 4);
@@ -51,11 +54,11 @@ bool endsWithSlt(const std::string& path) {
 bool readScript(const std::string& path, std::vector<std::uint8_t>& bytes, std::ostream& err) {
     std::string error;
     if (!readWholeFile(path, bytes, error)) {
-        err << "kovrin-check: " << displayPath(path) << ": " << error << '\n';
+        shell::fileError(kTool, err, path, error);
         return false;
     }
     if (!isCompiledScript(bytes)) {
-        err << "kovrin-check: " << displayPath(path) << ": not a compiled SALT script\n";
+        shell::fileError(kTool, err, path, "not a compiled SALT script");
         return false;
     }
     return true;
@@ -75,21 +78,9 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
             quiet = true;
             continue;
         }
-        if (arg == "--help") {
-            out << kHelp;
-            return 0;
-        }
-        if (arg == "--version") {
-            out << kVersion;
-            return 0;
-        }
-        err << "kovrin-check: unknown option: " << displayPath(arg) << '\n' << kUsage;
-        return 1;
+        return shell::answerOption(kTool, arg, out, err);
     }
-    if (files.empty()) {
-        err << "kovrin-check: no files given\n" << kUsage;
-        return 1;
-    }
+    if (files.empty()) return shell::usageError(kTool, err, "no files given");
 
     const auto show = [&](const std::string& path, const ScriptVerdict& verdict) {
         if (!quiet || !verdict.faithful()) out << formatReport(displayPath(path), verdict);
@@ -99,13 +90,12 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (files.size() == 2 && endsWithSlt(files[1])) {
         std::vector<std::uint8_t> bytes;
         if (!readScript(files[0], bytes, err)) return 1;
-        std::vector<std::uint8_t> source;
+        std::string text;
         std::string error;
-        if (!readWholeFile(files[1], source, error)) {
-            err << "kovrin-check: " << displayPath(files[1]) << ": " << error << '\n';
+        if (!readWholeFile(files[1], text, error)) {
+            shell::fileError(kTool, err, files[1], error);
             return 1;
         }
-        const std::string text(source.begin(), source.end());
         const int status = show(files[0], checkSource(bytes, text, displayPath(files[1])));
         out.flush();
         return status;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "dis/listing.hpp"
-#include "support/display_path.hpp"
+#include "shell/tool_command.hpp"
 #include "support/whole_file.hpp"
 
 namespace kovrin::dis {
@@ -28,26 +28,15 @@ constexpr const char* kHelp =
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n";
 
+constexpr shell::ToolTexts kTool = {"kovrin-dis", kUsage, kHelp, kVersion};
+
 }  // namespace
 
 int runDis(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     for (const std::string& arg : args) {
-        if (arg.empty() || arg[0] != '-') continue;
-        if (arg == "--help") {
-            out << kHelp;
-            return 0;
-        }
-        if (arg == "--version") {
-            out << kVersion;
-            return 0;
-        }
-        err << "kovrin-dis: unknown option: " << displayPath(arg) << '\n' << kUsage;
-        return 1;
+        if (!arg.empty() && arg[0] == '-') return shell::answerOption(kTool, arg, out, err);
     }
-    if (args.empty()) {
-        err << "kovrin-dis: no files given\n" << kUsage;
-        return 1;
-    }
+    if (args.empty()) return shell::usageError(kTool, err, "no files given");
 
     int status = 0;
     bool first = true;
@@ -55,7 +44,7 @@ int runDis(const std::vector<std::string>& args, std::ostream& out, std::ostream
         std::vector<std::uint8_t> bytes;
         std::string error;
         if (!readWholeFile(path, bytes, error)) {
-            err << "kovrin-dis: " << displayPath(path) << ": " << error << '\n';
+            shell::fileError(kTool, err, path, error);
             status = 1;
             continue;
         }

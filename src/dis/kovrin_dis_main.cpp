@@ -1,16 +1,5 @@
 // kovrin-dis: disassembly listings of compiled Telix SALT scripts.
-#include <iostream>
-#include <string>
-#include <vector>
-
 #include "dis/dis_command.hpp"
-#include "platform/command_line.hpp"
-#include "platform/console.hpp"
+#include "shell/tool_command.hpp"
 
-int main(int argc, char** argv) {
-    std::ios::sync_with_stdio(false);
-    const kovrin::platform::Utf8Console console;
-    std::vector<std::string> args = kovrin::platform::commandLineArguments(argc, argv);
-    if (!args.empty()) args.erase(args.begin());
-    return kovrin::dis::runDis(args, std::cout, std::cerr);
-}
+int main(int argc, char** argv) { return kovrin::shell::runMain(argc, argv, kovrin::dis::runDis); }

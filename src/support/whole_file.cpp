@@ -10,7 +10,10 @@
 
 namespace kovrin {
 
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+namespace {
+
+template <typename Bytes>
+bool readInto(const std::string& path, Bytes& bytes, std::string& error) {
     // A directory is named as such everywhere (Windows would refuse to open
     // it, with "Permission denied").
     std::error_code kindError;
@@ -24,7 +27,7 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
         error = errno != 0 ? std::strerror(errno) : "cannot open the file";
         return false;
     }
-    std::uint8_t chunk[65536];
+    typename Bytes::value_type chunk[65536];
     bool ok = true;
     while (true) {
         const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
@@ -39,6 +42,16 @@ bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, st
     }
     std::fclose(file);
     return ok;
+}
+
+}  // namespace
+
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error) {
+    return readInto(path, bytes, error);
+}
+
+bool readWholeFile(const std::string& path, std::string& text, std::string& error) {
+    return readInto(path, text, error);
 }
 
 }  // namespace kovrin

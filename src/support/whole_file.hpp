@@ -15,5 +15,7 @@ namespace kovrin {
 // The whole file appended to `bytes`, or false with `error` saying why it
 // could not be opened or read.
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes, std::string& error);
+// The same for a text, appended to `text` as the bytes it is.
+bool readWholeFile(const std::string& path, std::string& text, std::string& error);
 
 }  // namespace kovrin

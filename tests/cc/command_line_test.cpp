@@ -98,28 +98,28 @@ TEST(CcCommandLine, ErrorsInTheSourceWriteNothing) {
 // and the warning stands among the errors in source order.
 TEST(CcCommandLine, WarningsStopNothing) {
     TempDir dir;
-    const std::string unnamed = "main()\n{\n  prints( ??UNKNOWN_GLOBAL?? );\n}\n";
-    const std::string alsoWrong = "main()\n{\n  prints( ??UNKNOWN_GLOBAL?? );\n  x;\n}\n";
+    const std::string unnamed = "main()\n{\n  prints( \"a\", ??UNKNOWN_GLOBAL?? );\n}\n";
+    const std::string alsoWrong = "main()\n{\n  prints( \"a\", ??UNKNOWN_GLOBAL?? );\n  x;\n}\n";
     dir.write("unnamed.slt", unnamed);
     dir.write("wrong.slt", alsoWrong);
     const std::string warning =
         ": warning: kovrin could not name this global: it compiles to a reference to no variable, so the "
         "compiled script will not run as the original did; write the name of the global it stands for here\n"
-        "  prints( ??UNKNOWN_GLOBAL?? );\n"
-        "          ^\n";
+        "  prints( \"a\", ??UNKNOWN_GLOBAL?? );\n"
+        "               ^\n";
     const ToolResult written = runCc(dir.path(), {"unnamed.slt"});
     EXPECT_EQ(written.status, 0);
     EXPECT_EQ(written.out, "");
-    EXPECT_EQ(written.err, "unnamed.slt:3:11" + warning);
+    EXPECT_EQ(written.err, "unnamed.slt:3:16" + warning);
     const ToolResult refused = runCc(dir.path(), {"wrong.slt"});
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
-    EXPECT_EQ(refused.err, "wrong.slt:3:11" + warning + "wrong.slt:4:3: error: 'x' was not declared\n  x;\n  ^\n");
-    // main() { prints( the global at main's own first offset ); }.
+    EXPECT_EQ(refused.err, "wrong.slt:3:16" + warning + "wrong.slt:4:3: error: 'x' was not declared\n  x;\n  ^\n");
+    // main() { prints( "a", the global at main's own first offset ); }.
     const std::string compiled = std::string(
-        "\x0B\x1D\x2B\x1A\x00\x00\x0A\x00\x00\x00\x00\x00"
-        "\x30\x1D\x00\x00\x2C\x51\x31\x2E\x26\x42",
-        22);
+        "\x0B\x1D\x2B\x1A\x00\x00\x0E\x00\x00\x00\x00\x00"
+        "\x30\x1D\x00\x00\x21\x01" "a\x00\x2C\x51\x31\x2E\x26\x42",
+        26);
     EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{
                                   {"unnamed.slc", compiled}, {"unnamed.slt", unnamed}, {"wrong.slt", alsoWrong}}));
 }

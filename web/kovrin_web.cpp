@@ -44,10 +44,10 @@
 #include "check/report.hpp"
 #include "compiler/compile.hpp"
 #include "dis/listing.hpp"
-#include "driver/paths.hpp"
 #include "script/decompile.hpp"
 #include "script/script_decoder.hpp"
 #include "support/display_path.hpp"
+#include "support/path_text.hpp"
 
 namespace {
 

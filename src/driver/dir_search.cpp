@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "driver/name_match.hpp"
-#include "driver/paths.hpp"
+#include "support/path_text.hpp"
 
 namespace kovrin {
 

@@ -1,7 +1,7 @@
 #include "driver/name_match.hpp"
 
-#include "driver/paths.hpp"
 #include "driver/wildcard.hpp"
+#include "support/path_text.hpp"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -9,10 +9,10 @@
 #include "driver/file_checks.hpp"
 #include "driver/input_file.hpp"
 #include "driver/output_file.hpp"
-#include "driver/paths.hpp"
 #include "driver/prompt.hpp"
 #include "script/script_decoder.hpp"
 #include "support/display_path.hpp"
+#include "support/path_text.hpp"
 
 namespace kovrin {
 

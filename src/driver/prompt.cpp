@@ -1,6 +1,6 @@
 #include "driver/prompt.hpp"
 
-#include "driver/paths.hpp"
+#include "support/path_text.hpp"
 
 namespace kovrin {
 

@@ -5,8 +5,8 @@
 
 #include "driver/file_checks.hpp"
 #include "driver/name_match.hpp"
-#include "driver/paths.hpp"
 #include "platform/file_names.hpp"
+#include "support/path_text.hpp"
 
 namespace kovrin {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "driver/name_match.hpp"
-#include "driver/paths.hpp"
 #include "driver/wildcard.hpp"
 #include "platform/file_names.hpp"
+#include "support/path_text.hpp"
 #include "support/temp_dir.hpp"
 
 namespace kovrin {

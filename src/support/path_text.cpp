@@ -1,4 +1,4 @@
-#include "driver/paths.hpp"
+#include "support/path_text.hpp"
 
 namespace kovrin {
 

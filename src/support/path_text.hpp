@@ -1,6 +1,11 @@
-// Path and text helpers of the command driver: the file-name part of a path,
-// the extension swap that names an output file, and the small in-place text
-// edits used on found names and on answers typed at the prompt.
+// Path texts: the file-name part of a path, the extension swap that names
+// an output file, and the small in-place text edits used on found names and
+// on answers typed at the prompt.
+//
+// Pure functions of text: they touch no file system, so that every shell
+// names outputs alike (the console tool and the web page give a script the
+// same output name), and the web page need not reach into the console
+// tool's driver for them.
 //
 // Paths are plain byte strings. A backslash, a slash and a colon all count as
 // the end of a directory part, on every platform, so that a pattern written

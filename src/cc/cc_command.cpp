@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cc/output_file.hpp"
 #include "compiler/compile.hpp"
 #include "platform/file_names.hpp"
+#include "shell/output_file.hpp"
 #include "shell/tool_command.hpp"
 #include "support/display_path.hpp"
 #include "support/whole_file.hpp"
@@ -113,9 +113,8 @@ int runCc(const std::vector<std::string>& args, std::ostream& out, std::ostream&
             return 1;
         }
     }
-    error = writeWhole(output, compiled.bytes);
-    if (!error.empty()) {
-        shell::fileError(kTool, err, output, "can't write: " + error);
+    if (const std::error_code written = writeWholeFile(output, compiled.bytes)) {
+        shell::fileError(kTool, err, output, "can't write: " + written.message());
         return 1;
     }
     return 0;

@@ -8,9 +8,9 @@
 #include "driver/dir_search.hpp"
 #include "driver/file_checks.hpp"
 #include "driver/input_file.hpp"
-#include "driver/output_file.hpp"
 #include "driver/prompt.hpp"
 #include "script/script_decoder.hpp"
+#include "shell/output_file.hpp"
 #include "support/display_path.hpp"
 #include "support/path_text.hpp"
 

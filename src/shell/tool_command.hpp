@@ -4,7 +4,8 @@
 // "TOOL: <path>: <what went wrong>".
 //
 // Only the tools' shells use these (the core writes to no console), so they
-// live here and not in src/support. What differs between the tools stays in
+// live here and not in src/support; so does the whole-or-nothing output
+// file (output_file.hpp) that kovrin and kovrin-cc write through. What differs between the tools stays in
 // each command: which options it takes, whether "-" alone is a file, and
 // whether --help is looked for before everything else (kovrin-cc) or meets
 // the options in their order (kovrin-dis, kovrin-check).

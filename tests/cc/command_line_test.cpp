@@ -124,6 +124,31 @@ TEST(CcCommandLine, WarningsStopNothing) {
                                   {"unnamed.slc", compiled}, {"unnamed.slt", unnamed}, {"wrong.slt", alsoWrong}}));
 }
 
+// The compiled script is written as kovrin writes its sources: a link under
+// the output's name is kept and the file it leads to replaced (or made, when
+// it leads nowhere yet).
+TEST(CcCommandLine, AnOutputThroughALinkKeepsTheLink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need rights that a Windows user seldom has";
+#else
+    TempDir dir;
+    dir.write("hi.slt", kSource);
+    dir.write("real.slc", "old");
+    std::filesystem::create_symlink("real.slc", dir.path() / "hi.slc");
+    std::filesystem::create_symlink("made.slc", dir.path() / "new.slc");
+    for (const char* output : {"hi.slc", "new.slc"}) {
+        const ToolResult result = runCc(dir.path(), {"-f", "-o", output, "hi.slt"});
+        EXPECT_EQ(result.status, 0) << output;
+        EXPECT_EQ(result.out + result.err, "") << output;
+    }
+    EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{{"hi.slc", "-> real.slc"},
+                                                                  {"hi.slt", kSource},
+                                                                  {"made.slc", kCompiled},
+                                                                  {"new.slc", "-> made.slc"},
+                                                                  {"real.slc", kCompiled}}));
+#endif
+}
+
 TEST(CcCommandLine, UsageAndFileErrors) {
     TempDir dir;
     dir.makeDirectory("sub");

@@ -14,7 +14,7 @@
 #include <map>
 
 #include "driver/expected_text.hpp"
-#include "driver/output_file.hpp"
+#include "shell/output_file.hpp"
 #include "support/temp_dir.hpp"
 #include "support/tool_run.hpp"
 

@@ -1,4 +1,5 @@
-// OutputFile: a source file that is replaced whole or not at all.
+// OutputFile: a file that is replaced whole or not at all: kovrin's
+// sources and kovrin-cc's compiled scripts.
 //
 // The text is written under a temporary name in the output's own directory
 // and takes the output's name (a rename, which the file system does in one
@@ -20,16 +21,18 @@
 // - Anything else (a device such as /dev/null, a pipe) is opened and
 //   written in place: it cannot be renamed over, and a failure there
 //   destroys no file.
-// The new file gets the permissions a newly created file gets. The text is
-// written in the platform's text mode.
+// The new file gets the permissions a newly created file gets. A text is
+// written in the platform's text mode (CR LF on Windows), bytes as they are.
 //
 // Every failure comes back as the system's error, for the message to name.
 // Names of the file system are used as given: the platform part (opening
 // files by name, the temporary name) lives in output_file.cpp alone.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -37,9 +40,12 @@ namespace kovrin {
 
 class OutputFile {
 public:
-    // Opens `path` for a new text. On failure returns nullptr and sets
-    // `error`; nothing has been created or changed then.
-    static std::unique_ptr<OutputFile> open(const std::string& path, std::error_code& error);
+    enum class Mode : std::uint8_t { Text, Binary };
+
+    // Opens `path` for a new text (or bytes). On failure returns nullptr and
+    // sets `error`; nothing has been created or changed then.
+    static std::unique_ptr<OutputFile> open(const std::string& path, std::error_code& error,
+                                            Mode mode = Mode::Text);
 
     // Without commit() (or after a failed one), the text is dropped and the
     // temporary file removed.
@@ -61,5 +67,9 @@ private:
     explicit OutputFile(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
+
+// `bytes` as the whole of the file at `path`, through an OutputFile: the
+// first error met while opening, writing or replacing, or none.
+std::error_code writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace kovrin

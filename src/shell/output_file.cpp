@@ -1,4 +1,4 @@
-#include "driver/output_file.hpp"
+#include "shell/output_file.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -143,7 +143,8 @@ OutputFile::~OutputFile() {
     if (!impl_->temporary.empty()) fs::remove(impl_->temporary, ignored);
 }
 
-std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::error_code& error) {
+std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::error_code& error, Mode mode) {
+    const char* const writeMode = mode == Mode::Binary ? "wb" : "w";
     error.clear();
     fs::file_status status;
     const fs::path target = followLinks(platform::pathFromName(path), status, error);
@@ -156,7 +157,7 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::error
     }
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         errno = 0;
-        std::FILE* file = platform::openPath(target, "w");
+        std::FILE* file = platform::openPath(target, writeMode);
         if (file == nullptr) {
             error = lastError();
             return nullptr;
@@ -177,7 +178,15 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::error
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path temporary = temporaryName(target);
         errno = 0;
-        std::FILE* file = platform::createNewFile(temporary, "w");  // created, never taken over
+        std::FILE* file = platform::createNewFile(temporary, writeMode);  // created, never taken over
+        if (file == nullptr && errno == EINVAL) {
+            // A C library without C11's exclusive mode: a look for the
+            // name stands in for it.
+            std::error_code ec;
+            const bool taken = fs::exists(temporary, ec);
+            errno = ec ? ec.value() : taken ? EEXIST : 0;
+            if (errno == 0) file = platform::openPath(temporary, writeMode);
+        }
         if (file != nullptr) {
             return std::unique_ptr<OutputFile>(new OutputFile(std::make_unique<Impl>(file, target, temporary)));
         }
@@ -205,6 +214,14 @@ std::error_code OutputFile::commit() {
     if (error) fs::remove(impl_->temporary, ignored);
     impl_->temporary.clear();
     return error;
+}
+
+std::error_code writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+    std::error_code error;
+    const std::unique_ptr<OutputFile> file = OutputFile::open(path, error, OutputFile::Mode::Binary);
+    if (!file) return error;
+    file->stream().write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return file->commit();
 }
 
 }  // namespace kovrin

@@ -67,6 +67,16 @@ void orderAssignments(std::vector<Instruction>& code) {
         bool marker;
     };
     std::vector<Value> stack;
+    // The two values on top become one, which begins where the lower one
+    // does (or at `at`, when the stack holds too few).
+    const auto combineTwo = [&stack](std::size_t at) {
+        std::size_t start = at;
+        for (int n = 0; n < 2 && !stack.empty(); ++n) {
+            start = stack.back().start;
+            stack.pop_back();
+        }
+        stack.push_back({start, false});
+    };
     std::vector<std::size_t> order(code.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     for (std::size_t i = 0; i < code.size(); ++i) {
@@ -82,15 +92,9 @@ void orderAssignments(std::vector<Instruction>& code) {
             if (stack.empty()) stack.push_back({i, false});
             stack.back().marker = false;
             break;
-        case StackRole::Binary: {
-            std::size_t start = i;
-            for (int n = 0; n < 2 && !stack.empty(); ++n) {
-                start = stack.back().start;
-                stack.pop_back();
-            }
-            stack.push_back({start, false});
+        case StackRole::Binary:
+            combineTwo(i);
             break;
-        }
         case StackRole::Assign: {
             if (stack.size() >= 2 && !stack.back().marker && !stack[stack.size() - 2].marker) {
                 const std::size_t top = stack.back().start;
@@ -104,12 +108,7 @@ void orderAssignments(std::vector<Instruction>& code) {
                 stack.pop_back();
                 stack.back() = {below, false};
             } else {
-                std::size_t start = i;
-                for (int n = 0; n < 2 && !stack.empty(); ++n) {
-                    start = stack.back().start;
-                    stack.pop_back();
-                }
-                stack.push_back({start, false});
+                combineTwo(i);
             }
             break;
         }

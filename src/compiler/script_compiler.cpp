@@ -93,6 +93,7 @@ private:
     KOVRIN_OUT_OF_LINE void tooDeep(const Token& token);
     KOVRIN_OUT_OF_LINE void markBeforeDo(const Token& token);
     KOVRIN_OUT_OF_LINE bool localDeclaration();
+    KOVRIN_OUT_OF_LINE bool strVariable(const Token& name, Opcode record, std::size_t capacity);
     KOVRIN_OUT_OF_LINE bool ifStatement(int depth, const Token& keyword);
     KOVRIN_OUT_OF_LINE bool whileStatement(int depth, const Token& keyword);
     KOVRIN_OUT_OF_LINE bool doStatement(int depth, const Token& keyword);
@@ -412,29 +413,10 @@ void Compiler::globalDeclaration() {
             }
             if (*size > 65535) diagnostics_.add(name.line, name.column, "a str variable holds at most 65535 characters");
             const auto capacity = static_cast<std::size_t>(std::min<std::int32_t>(*size, 65535));
-            std::string value;
-            if (lexer_.peek().kind == Tok::Assign) {
-                lexer_.next();
-                const Token text = lexer_.peek();
-                if (text.kind != Tok::String) {
-                    expect(Tok::String, "a string");
-                    skipStatement();
-                    return;
-                }
-                lexer_.next();
-                const std::string_view inner = lexer_.text(text).substr(1, text.length - 2);
-                if (const auto error = unescapeLiteral(inner, value))
-                    diagnostics_.add(text.line, text.column + 1 + static_cast<std::uint32_t>(error->at), error->message);
-                if (value.size() > capacity)
-                    diagnostics_.add(text.line, text.column,
-                                     "initial value of " + quoted(lexer_.text(name)) + " is longer than its size " +
-                                         std::to_string(capacity));
+            if (!strVariable(name, capacity <= 255 ? op::GlobalStr8 : op::GlobalStr16, capacity)) {
+                skipStatement();
+                return;
             }
-            value.resize(std::min(value.size(), capacity));
-            code_.instruction(capacity <= 255 ? op::GlobalStr8 : op::GlobalStr16, name.line,
-                              static_cast<std::int64_t>(capacity));
-            code_.append(value.data(), value.size());
-            code_.fill(capacity + 1 - value.size(), 0);
             if (fresh) globals_.emplace(lexer_.text(name), Global{Global::Kind::Str, offset, 0});
         }
         if (code_.size() > kMaxCode) {
@@ -694,6 +676,32 @@ bool Compiler::simpleStatement(const Token& token) {
     return true;
 }
 
+// A str variable's record, global or local: its "= \"text\"" if it has one,
+// then `record` with the capacity, the text and zero bytes up to capacity + 1.
+// False (reported) when the "=" is followed by no string; nothing is
+// written then. A text longer than the capacity is reported and cut.
+bool Compiler::strVariable(const Token& name, Opcode record, std::size_t capacity) {
+    std::string value;
+    if (lexer_.peek().kind == Tok::Assign) {
+        lexer_.next();
+        const Token text = lexer_.peek();
+        if (text.kind != Tok::String) return expect(Tok::String, "a string");
+        lexer_.next();
+        const std::string_view inner = lexer_.text(text).substr(1, text.length - 2);
+        if (const auto error = unescapeLiteral(inner, value))
+            diagnostics_.add(text.line, text.column + 1 + static_cast<std::uint32_t>(error->at), error->message);
+        if (value.size() > capacity)
+            diagnostics_.add(text.line, text.column,
+                             "initial value of " + quoted(lexer_.text(name)) + " is longer than its size " +
+                                 std::to_string(capacity));
+    }
+    value.resize(std::min(value.size(), capacity));
+    code_.instruction(record, name.line, static_cast<std::int64_t>(capacity));
+    code_.append(value.data(), value.size());
+    code_.fill(capacity + 1 - value.size(), 0);
+    return true;
+}
+
 bool Compiler::localDeclaration() {
     const Token type = lexer_.next();
     declaredInBlock_ = closedBlocks_;
@@ -719,24 +727,7 @@ bool Compiler::localDeclaration() {
             if (!size || !expect(Tok::RBracket, "']'")) return false;
             if (*size > 255) diagnostics_.add(name.line, name.column, "a local str variable holds at most 255 characters");
             const auto capacity = static_cast<std::size_t>(std::min<std::int32_t>(*size, 255));
-            std::string value;
-            if (lexer_.peek().kind == Tok::Assign) {
-                lexer_.next();
-                const Token text = lexer_.peek();
-                if (text.kind != Tok::String) return expect(Tok::String, "a string");
-                lexer_.next();
-                const std::string_view inner = lexer_.text(text).substr(1, text.length - 2);
-                if (const auto error = unescapeLiteral(inner, value))
-                    diagnostics_.add(text.line, text.column + 1 + static_cast<std::uint32_t>(error->at), error->message);
-                if (value.size() > capacity)
-                    diagnostics_.add(text.line, text.column,
-                                     "initial value of " + quoted(lexer_.text(name)) + " is longer than its size " +
-                                         std::to_string(capacity));
-            }
-            value.resize(std::min(value.size(), capacity));
-            code_.instruction(op::LocalStr, name.line, static_cast<std::int64_t>(capacity));
-            code_.append(value.data(), value.size());
-            code_.fill(capacity + 1 - value.size(), 0);
+            if (!strVariable(name, op::LocalStr, capacity)) return false;
             localStorage_ += static_cast<int>(capacity) + 3;
         }
         if (localStorage_ > kMaxLocalStorage && !storageReported_) {

@@ -2,6 +2,7 @@
 
 #include "driver/options.hpp"
 #include "driver/process_argument.hpp"
+#include "shell/tool_command.hpp"
 #include "support/ruled_line.hpp"
 
 namespace kovrin {
@@ -32,17 +33,17 @@ constexpr const char* kHelpText =
     "Messages go to standard error. The exit status is 0 when every file was\n"
     "decoded and written, and 1 when anything failed or no file was named.\n";
 
+// Only --help and --version are answered through the tools' shared shell:
+// kovrin's usage line and messages are its own.
+constexpr shell::ToolTexts kTool = {"kovrin", "", kHelpText, kVersionText};
+
 }  // namespace
 
 int runKovrin(std::vector<std::string> args, std::istream& input, std::ostream& output,
               std::ostream& console) {
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--help" || args[i] == "--version") {
-            output << (args[i] == "--help" ? kHelpText : kVersionText);
-            output.flush();
-            return 0;
-        }
-    }
+    if (const auto status =
+            shell::answerHelpOrVersion(kTool, std::span<const std::string>(args).subspan(args.empty() ? 0 : 1), output))
+        return *status;
 
     writeRuledLine(kBannerTitle, kBannerWidth, console);
     writeRuledLine(kBannerNotice, kBannerWidth, console);

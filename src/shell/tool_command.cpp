@@ -33,7 +33,7 @@ int answerOption(const ToolTexts& tool, const std::string& option, std::ostream&
     return usageError(tool, err, "unknown option: " + displayPath(option));
 }
 
-std::optional<int> answerHelpOrVersion(const ToolTexts& tool, const std::vector<std::string>& args,
+std::optional<int> answerHelpOrVersion(const ToolTexts& tool, std::span<const std::string> args,
                                        std::ostream& out) {
     for (const std::string& arg : args) {
         if (const auto status = helpOrVersion(tool, arg, out)) return status;

@@ -7,12 +7,14 @@
 // live here and not in src/support; so does the whole-or-nothing output
 // file (output_file.hpp) that kovrin and kovrin-cc write through. What differs between the tools stays in
 // each command: which options it takes, whether "-" alone is a file, and
-// whether --help is looked for before everything else (kovrin-cc) or meets
-// the options in their order (kovrin-dis, kovrin-check).
+// whether --help is looked for before everything else (kovrin-cc, and
+// kovrin itself) or meets the options in their order (kovrin-dis,
+// kovrin-check).
 #pragma once
 
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +40,9 @@ void fileError(const ToolTexts& tool, std::ostream& err, const std::string& path
 // option" (status 1).
 int answerOption(const ToolTexts& tool, const std::string& option, std::ostream& out, std::ostream& err);
 
-// The first of --help and --version anywhere on the command line, answered
-// as answerOption() answers it; nothing when neither is there.
-std::optional<int> answerHelpOrVersion(const ToolTexts& tool, const std::vector<std::string>& args,
+// The first of --help and --version anywhere among `args`, answered as
+// answerOption() answers it; nothing when neither is there.
+std::optional<int> answerHelpOrVersion(const ToolTexts& tool, std::span<const std::string> args,
                                        std::ostream& out);
 
 // A tool's command: `args` without the program's name, in UTF-8; the exit

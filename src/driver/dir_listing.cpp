@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "driver/name_match.hpp"
+#include "platform/directory_reader.hpp"
 #include "platform/file_names.hpp"
 
 namespace kovrin {
@@ -20,22 +21,6 @@ unsigned char foldLetter(char c) {
     return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u - 'A' + 'a') : u;
 }
 #endif
-
-// The name of a directory entry as the listing keeps it (UTF-8 on Windows,
-// see platform/file_names.hpp). Where paths are byte strings it is the tail
-// of the entry's path, behind its last slash: taking it so spares
-// filename() its parse of the whole path, for every entry.
-void entryName(const fs::directory_entry& entry, std::string_view& name, std::string& converted) {
-#ifdef _WIN32
-    converted = platform::nameFromPath(entry.path().filename());
-    name = converted;
-#else
-    (void)converted;
-    const std::string& whole = entry.path().native();
-    const std::size_t slash = whole.rfind('/');
-    name = std::string_view(whole).substr(slash == std::string::npos ? 0 : slash + 1);
-#endif
-}
 
 #ifdef _WIN32
 
@@ -69,23 +54,17 @@ bool equalFolded(std::string_view a, std::string_view b) {
 }  // namespace
 
 DirectoryListing::DirectoryListing(fs::path directory) : directory_(std::move(directory)) {
-    std::error_code ec;
-    fs::directory_iterator it(directory_, ec);
-    std::string converted;
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string_view name;
-        entryName(*it, name, converted);
-        // Both questions are answered from what the directory reported
-        // while it was read, where it reports kinds; a link is followed
-        // only when a search matches it.
-        std::error_code kindError;
-        Kind kind = Kind::Follow;
-        if (!it->is_symlink(kindError) && !kindError) {
-            const bool regular = it->is_regular_file(kindError);
-            kind = kindError ? Kind::Follow : (regular ? Kind::Regular : Kind::Other);
-        }
+    // What is a regular file is answered from what the directory reported
+    // while it was read; a link is followed only when a search matches it.
+    platform::DirectoryReader reader(directory_);
+    std::string_view name;
+    platform::EntryKind kind;
+    while (reader.next(name, kind)) {
         entries_.push_back({static_cast<std::uint32_t>(names_.size()),
-                            static_cast<std::uint32_t>(name.size()), kind});
+                            static_cast<std::uint32_t>(name.size()),
+                            kind == platform::EntryKind::Regular ? Kind::Regular
+                            : kind == platform::EntryKind::Other ? Kind::Other
+                                                                 : Kind::Follow});
         names_ += name;
     }
 }

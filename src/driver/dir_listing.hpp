@@ -23,9 +23,10 @@
 // the lookups) than on reading it, and its hash map then cost an eighth of
 // the run. The names lie one after the other in one buffer. Neither a
 // lookup nor a walk asks the file system anything: the kind of most entries
-// comes with the directory itself, and only a symbolic link (or an entry of
-// a file system that does not report kinds) is followed, by isRegularFile,
-// for the entries a search matched.
+// comes with the directory itself (platform/directory_reader.hpp, which
+// reads a directory without std::filesystem's path per entry), and only a
+// symbolic link is followed, by isRegularFile, for the entries a search
+// matched.
 #pragma once
 
 #include <cstddef>

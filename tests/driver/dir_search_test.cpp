@@ -258,7 +258,10 @@ TEST(DirSearchListings, GeneratedDirectoriesMatchAPlainRescan) {
                 if (change == 5) c = '?';
                 if (change == 6) c = '*';
             }
-            if (rng() % 20 == 0) last = "*.*";
+            // Patterns that match every name, the hidden ones, or the
+            // directory's own entries "." and "..", which are never files.
+            const char* const wide[] = {"*.*", "*", ".*", "..", ".", "?", ".?"};
+            if (rng() % 10 == 0) last = wide[rng() % std::size(wide)];
             const std::string pattern = prefixes[i % 2] + last;
             ASSERT_EQ(allMatches(listings, pattern), rescan(pattern)) << "seed " << seed << ": " << pattern;
         }

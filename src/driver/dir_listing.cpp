@@ -88,19 +88,26 @@ fs::path DirectoryListing::path(std::size_t entry) const {
 }
 
 void DirectoryListing::lookUp(std::string_view name, std::vector<std::uint32_t>& matches) const {
-    if (!indexed_) {
-        index_.reserve(entries_.size());
+    if (index_.empty()) {
+        std::size_t slots = 16;
+        while (slots < 2 * entries_.size()) slots *= 2;
+        index_.assign(slots, IndexSlot{0, kEmpty});
+        const std::size_t mask = slots - 1;
         for (std::size_t i = 0; i < entries_.size(); ++i) {
-            index_.push_back({foldedHash(this->name(i)), static_cast<std::uint32_t>(i)});
+            const std::uint64_t hash = foldedHash(this->name(i));
+            std::size_t at = static_cast<std::size_t>(hash) & mask;
+            while (index_[at].entry != kEmpty) at = (at + 1) & mask;
+            index_[at] = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(i)};
         }
-        std::sort(index_.begin(), index_.end());
-        indexed_ = true;
     }
     const std::size_t first = matches.size();
     const std::uint64_t hash = foldedHash(name);
-    auto slot = std::lower_bound(index_.begin(), index_.end(), IndexSlot{hash, 0});
-    for (; slot != index_.end() && slot->hash == hash; ++slot) {
-        if (equalFolded(this->name(slot->entry), name)) matches.push_back(slot->entry);
+    const std::uint32_t check = static_cast<std::uint32_t>(hash >> 32);
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(hash) & mask; index_[at].entry != kEmpty;
+         at = (at + 1) & mask) {
+        const IndexSlot& slot = index_[at];
+        if (slot.check == check && equalFolded(this->name(slot.entry), name)) matches.push_back(slot.entry);
     }
     std::sort(matches.begin() + static_cast<std::ptrdiff_t>(first), matches.end(),
               [this](std::uint32_t a, std::uint32_t b) { return this->name(a) < this->name(b); });

@@ -11,12 +11,17 @@
 // that listing: a file written or removed in between is not seen.
 //
 // A name without wildcards is a lookup: the index, made at the first one,
-// holds a 64-bit hash of every name with the letters A to Z folded to lower
-// case (the only folding the search knows on POSIX; on Windows every letter
-// folds, as driver/name_match.hpp says) beside its entry number, sorted,
-// so that a binary search finds every spelling of a name. Sorting those
-// integer pairs costs a fraction of what a sort of the names did, and of
-// what a hash map of them did (an allocation per entry). A pattern walks
+// is a hash table of the entry numbers by a 64-bit hash of every name with
+// the letters A to Z folded to lower case (the only folding the search
+// knows on POSIX; on Windows every letter folds, as driver/name_match.hpp
+// says), so that one probe finds every spelling of a name. It is a table
+// of its own, open addressing in one array, because the measurements said
+// so: a std::unordered_map cost an allocation per entry, and a sorted
+// array of (hash, entry) pairs, though a fraction of what a sort of the
+// names did, was still a third of the instructions of a run started by
+// xargs for 200 names in a directory of 20,000 entries (7.6 million of
+// 24.7 million) once the directory was read without std::filesystem;
+// filling the table costs a few instructions per entry. A pattern walks
 // the names. Nothing else is sorted but what a search yields: a program
 // started by xargs for 200 names in a directory of 20,000 entries had spent
 // more on sorting the whole listing (by name, and again by folded name for
@@ -75,16 +80,17 @@ private:
     std::filesystem::path directory_;
     std::string names_;
     std::vector<Entry> entries_;
+    // An open-addressing hash table of the entries by folded name: a
+    // power of two of slots, at most half of them taken, each the upper
+    // half of the name's hash (to tell most other names apart without
+    // reading them) beside the entry's number, kEmpty where there is none.
     struct IndexSlot {
-        std::uint64_t hash;  // of the folded name
+        std::uint32_t check;
         std::uint32_t entry;
-        bool operator<(const IndexSlot& other) const {
-            return hash != other.hash ? hash < other.hash : entry < other.entry;
-        }
     };
-    // One slot per entry, in ascending order; made at the first lookup.
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    // Made at the first lookup.
     mutable std::vector<IndexSlot> index_;
-    mutable bool indexed_ = false;
 };
 
 class DirectoryListings {

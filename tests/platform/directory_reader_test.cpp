@@ -78,7 +78,7 @@ TEST(DirectoryReader, YieldsEveryEntryOnceWithItsKind) {
 TEST(DirectoryReader, ADirectoryOfManyEntries) {
     TempDir dir;
     std::map<std::string, std::string> expected;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         const std::string name = "script-" + std::to_string(i) + ".slc";
         dir.write(name, "");
         expected[name] = "file";

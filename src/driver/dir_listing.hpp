@@ -21,7 +21,8 @@
 // names did, was still a third of the instructions of a run started by
 // xargs for 200 names in a directory of 20,000 entries (7.6 million of
 // 24.7 million) once the directory was read without std::filesystem;
-// filling the table costs a few instructions per entry. A pattern walks
+// filling the table costs the hash and a probe per entry, and 8 bytes for
+// each of 2 to 4 slots per entry (512 KB for 20,000). A pattern walks
 // the names. Nothing else is sorted but what a search yields: a program
 // started by xargs for 200 names in a directory of 20,000 entries had spent
 // more on sorting the whole listing (by name, and again by folded name for

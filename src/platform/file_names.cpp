@@ -1,5 +1,10 @@
 #include "platform/file_names.hpp"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -45,6 +50,13 @@ std::FILE* openPath(const std::filesystem::path& path, const char* mode) {
     return _wfopen(path.c_str(), wideFromUtf8(mode).c_str());
 }
 
+bool mayAppendTo(const std::filesystem::path& path) {
+    std::FILE* file = openPath(path, "a");
+    if (file == nullptr) return false;
+    std::fclose(file);
+    return true;
+}
+
 std::FILE* createNewFile(const std::filesystem::path& path, const char* mode) {
     const bool binary = std::string_view(mode).find('b') != std::string_view::npos;
     const int fd = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | (binary ? _O_BINARY : _O_TEXT),
@@ -67,6 +79,13 @@ std::FILE* openFile(std::string_view name, const char* mode) {
 
 std::FILE* openPath(const std::filesystem::path& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
+}
+
+bool mayAppendTo(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 std::FILE* createNewFile(const std::filesystem::path& path, const char* mode) {

@@ -40,6 +40,12 @@ std::string nameFromPath(const std::filesystem::path& path);
 std::FILE* openFile(std::string_view name, const char* mode);
 std::FILE* openPath(const std::filesystem::path& path, const char* mode);
 
+// Whether the user may write the existing file at `path`: it is opened to
+// append, which changes nothing in it, and closed at once (as fopen's "a"
+// would open it, without the C stream and its seek to the end); false with
+// errno telling why not.
+bool mayAppendTo(const std::filesystem::path& path);
+
 // A new file at `path`, open for writing ("w": in text mode, "wb": as
 // bytes); fails with EEXIST, and takes nothing over, when anything has that
 // name already. (fopen's "wx" does so with a C library of C11; Windows'

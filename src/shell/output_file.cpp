@@ -168,12 +168,10 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::error
         // Whether the user may write the file: opening it to append changes
         // nothing in it.
         errno = 0;
-        std::FILE* probe = platform::openPath(target, "a");
-        if (probe == nullptr) {
+        if (!platform::mayAppendTo(target)) {
             error = lastError();
             return nullptr;
         }
-        std::fclose(probe);
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path temporary = temporaryName(target);

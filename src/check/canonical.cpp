@@ -143,9 +143,10 @@ public:
 
 private:
     bool function(Opcode first, std::uint16_t offset, std::size_t position);
-    // Reads the operand of `in.opcode` (as delivered) into `in` and folds the
-    // opcode; false for an instruction the decompiler cannot read.
-    bool operand(Instruction& in);
+    // Reads the operand of `in.opcode`, just read at `position`, into `in`
+    // and folds the opcode; false for an instruction the decompiler cannot
+    // read.
+    bool operand(Instruction& in, std::size_t position);
     void resolve();
 
     const SlcHeader& header_;
@@ -230,7 +231,7 @@ bool Walker::function(Opcode first, std::uint16_t offset, std::size_t position) 
             Instruction in;
             in.opcode = opcode;
             in.offset = at;
-            const bool readable = operand(in);
+            const bool readable = operand(in, from);
             if (in.opcode == op::Goto || in.opcode == op::Jump || in.opcode == op::CondJump ||
                 in.opcode == op::DoWhileTest || in.opcode == op::GlobalRef ||
                 in.opcode == op::CallScript) {
@@ -252,49 +253,37 @@ bool Walker::function(Opcode first, std::uint16_t offset, std::size_t position) 
     }
 }
 
-bool Walker::operand(Instruction& in) {
+bool Walker::operand(Instruction& in, std::size_t position) {
     switch (in.opcode) {
     case op::Return:
-        // A jump right behind a return carries it out and belongs to it.
-        if (reader_.peekByte() == kJumpByte) {
-            std::uint8_t jump[3];
-            reader_.readCounted(jump, 3);
-        }
+    case op::Continue:
+    case op::Break:
+    case op::EndFunction:
+    case op::EmptyValue:
+        break;
+    default:
+        if (isUnreadable(in.opcode)) return false;
+        break;
+    }
+    // The operand as the reader delivers it: a return's jump is read and
+    // belongs to it, a continue or a break brings the target its jump holds.
+    const kovrin::Instruction read = reader_.completeInstruction(in.opcode, in.offset, position);
+    switch (in.opcode) {
+    case op::Return:
+    case op::EndFunction:
+    case op::EmptyValue:
         return true;
     case op::Continue:
     case op::Break:
         in.opcode = op::Goto;
-        in.number = reader_.lastJumpTarget();
-        return true;
-    case op::EndFunction:
-    case op::EmptyValue:
+        in.number = read.operand;
         return true;
     default:
         break;
     }
-    if (isUnreadable(in.opcode)) return false;
-    const OpcodeInfo& info = opcodeInfo(in.opcode);
-    switch (info.operand) {
-    case Operand::None:
-        break;
-    case Operand::U8:
-        in.number = reader_.readU8();
-        break;
-    case Operand::U16:
-    case Operand::Target:
-        in.number = reader_.readU16();
-        break;
-    case Operand::I16:
-        in.number = reader_.readI16();
-        break;
-    case Operand::I32:
-        in.number = reader_.readI32();
-        break;
-    case Operand::Text8:
-    case Operand::Text16:
-        in.number = info.operand == Operand::Text8 ? reader_.readU8() : reader_.readU16();
-        reader_.readText(static_cast<std::size_t>(in.number) + 1, in.text);
-        break;
+    in.number = read.operand;
+    if (opcodeInfo(in.opcode).operand == Operand::Text8 || opcodeInfo(in.opcode).operand == Operand::Text16) {
+        in.text = OpcodeReader::storedText(read.stored);
     }
     switch (in.opcode) {
     case op::Int8Lit:

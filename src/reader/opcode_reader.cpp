@@ -12,7 +12,6 @@ void OpcodeReader::restart(std::span<const std::uint8_t> code, PositionWatch* wa
     code_ = code;
     pos_ = 0;
     codePos_ = 0;
-    lastJumpTarget_ = 0;
     watch_ = watch;
     watchNext_ = 0;
     // Emptied, not freed: the first scan sets them up again for this code.
@@ -99,7 +98,9 @@ Instruction OpcodeReader::completeInstruction(Opcode opcode, std::uint16_t offse
             expected = 3;
         }
     } else if (opcode == op::Continue || opcode == op::Break) {
-        in.operand = lastJumpTarget_;
+        // The classification has consumed the jump: '+' at `position`, its
+        // target in the two bytes behind it.
+        in.operand = static_cast<std::uint16_t>(code_[position + 1] | (code_[position + 2] << 8));
     } else {
         const Operand shape = opcodeInfo(opcode).operand;
         expected = operandFieldSize(shape);
@@ -185,7 +186,6 @@ Opcode OpcodeReader::classifyJump() {
             if (reachesLoopTest(targetPos)) {
                 if (claimed(T)) return op::Goto;
                 readU16();
-                lastJumpTarget_ = T;
                 return op::Continue;
             }
         }
@@ -197,7 +197,6 @@ Opcode OpcodeReader::classifyJump() {
         if (peekAhead(static_cast<std::size_t>(U - K), at, 1) && at[0] == kDoTestByte) {
             if (claimed(T)) return op::Goto;
             readU16();
-            lastJumpTarget_ = T;
             return op::Break;
         }
     }

@@ -106,10 +106,6 @@ public:
     // out.
     static std::string storedText(std::span<const std::uint8_t> stored);
 
-    // Target of the last '+' jump that was delivered as 259 or 260 (the
-    // operand it consumed).
-    std::uint16_t lastJumpTarget() const { return lastJumpTarget_; }
-
     // Counted reads. Up to `n` bytes are consumed and counted; the number
     // actually read is returned.
     std::size_t readCounted(std::uint8_t* buffer, std::size_t n);
@@ -153,7 +149,6 @@ private:
     std::span<const std::uint8_t> code_;
     std::size_t pos_ = 0;
     std::uint16_t codePos_ = 0;
-    std::uint16_t lastJumpTarget_ = 0;
 
     PositionWatch* watch_;
     const WhileLoops* whileLoops_ = nullptr;

@@ -136,13 +136,20 @@ TEST(JumpClassification, ContinueAndBreakKeepTheirTarget) {
         .label("after").jump(op::Goto, "after2").op(op::DoWhileTest).u16(0).label("after2")
         .code();
     OpcodeReader reader(code, nullptr);
-    EXPECT_EQ(reader.readOpcode(), op::Continue);
-    EXPECT_EQ(reader.lastJumpTarget(), 4);
+    const std::optional<Instruction> cont = reader.readInstruction();
+    ASSERT_TRUE(cont);
+    EXPECT_EQ(cont->opcode, op::Continue);
+    EXPECT_EQ(cont->offset, 0);
+    EXPECT_EQ(cont->operand, 4);
     EXPECT_EQ(reader.readOpcode(), 0);
     EXPECT_EQ(reader.readOpcode(), op::DoWhileTest);
     EXPECT_EQ(reader.readU16(), 0);
-    EXPECT_EQ(reader.readOpcode(), op::Break);
-    EXPECT_EQ(reader.lastJumpTarget(), 13);
+    const std::optional<Instruction> brk = reader.readInstruction();
+    ASSERT_TRUE(brk);
+    EXPECT_EQ(brk->opcode, op::Break);
+    EXPECT_EQ(brk->offset, 7);
+    EXPECT_EQ(brk->operand, 13);
+    EXPECT_EQ(brk->operandBytes, 0u);
 }
 
 // The same jumps when the reader's user claims their targets as the ends of

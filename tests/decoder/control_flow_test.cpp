@@ -258,9 +258,9 @@ TEST(ControlFlow, WhileNotRecognisedAsALoopGetsAGotoToItsEnd) {
 }
 
 // Every statement marks where the next one begins, as a statement boundary
-// does: a while loop right behind an expression statement or a local
-// declaration is recognised without one. A declaration of either kind is
-// followed by a blank line.
+// does: a while loop right behind an expression statement, a local
+// declaration, an if or another while loop is recognised without one. A
+// declaration of either kind is followed by a blank line.
 TEST(ControlFlow, WhileRightBehindEachKindOfStatementIsALoop) {
     struct Case {
         const char* name;
@@ -273,6 +273,20 @@ TEST(ControlFlow, WhileRightBehindEachKindOfStatementIsALoop) {
          "  int       Lint1       = 9;\n"},
         {"str local", [](CodeBuilder& b) { b.op(op::LocalStr).sized8(8, "x"); },
          "  str       Lstring1   [   8] = \"x\";\n"},
+        {"if", [](CodeBuilder& b) {
+             literal(b, 8).jump(op::CondJump, "after");
+             statement(b, 9);
+             b.label("after");
+         },
+         "\n  if ( 8 )\n  {\n    9;\n  }\n"},
+        {"while loop", [](CodeBuilder& b) {
+             b.label("inner");
+             literal(b, 8).jump(op::CondJump, "after");
+             statement(b, 9);
+             b.jump(op::Jump, "inner");
+             b.label("after");
+         },
+         "\n  while ( 8 )\n  {\n    9;\n  }\n"},
     };
     for (const Case& c : cases) {
         CodeBuilder b;
@@ -294,6 +308,40 @@ TEST(ControlFlow, WhileRightBehindEachKindOfStatementIsALoop) {
                               "}\n"
                               "\n")
             << c.name;
+    }
+}
+
+// A statement takes the value it uses off the expression stack: a bare
+// return behind it in the same block has no value to return.
+TEST(ControlFlow, AStatementUsesUpItsValue) {
+    struct Case {
+        const char* name;
+        void (*before)(CodeBuilder&);
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"return with a value", [](CodeBuilder& b) { literal(b, 5).bytes({kAmpersandByte}); }, "  return( 5 );\n"},
+        {"if", [](CodeBuilder& b) {
+             literal(b, 5).jump(op::CondJump, "after");
+             statement(b, 6);
+             b.label("after");
+         },
+         "\n  if ( 5 )\n  {\n    6;\n  }\n\n"},
+        {"do/while test", [](CodeBuilder& b) {
+             b.label("body");
+             statement(b, 6);
+             literal(b, 5).jump(op::DoWhileTest, "body");
+         },
+         "\n  do\n  {\n    6;\n  } while ( 5 );\n\n"},
+    };
+    for (const Case& c : cases) {
+        CodeBuilder b;
+        b.label("main");
+        c.before(b);
+        b.bytes({kAmpersandByte});
+        b.endFunction();
+        const DecodedScript d = decodeBuilt(b, "main");
+        EXPECT_EQ(d.text, std::string("\nmain()\n{\n") + c.lines + "  return;\n}\n\n") << c.name;
     }
 }
 

@@ -25,12 +25,7 @@ Decompiled decompile(ScriptDecoder& decoder, std::span<const std::uint8_t> bytes
     if (!out || !console) throw std::bad_alloc();
     result.text = std::move(out).str();
     result.messages = std::move(console).str();
-    switch (end) {
-    case ScriptEnd::Decoded: result.outcome = DecodeOutcome::Decoded; break;
-    case ScriptEnd::NotACompiledScript: result.outcome = DecodeOutcome::NotACompiledScript; break;
-    case ScriptEnd::Failed: result.outcome = DecodeOutcome::Failed; break;
-    case ScriptEnd::CutShort: result.outcome = DecodeOutcome::CutShort; break;
-    }
+    result.outcome = end;
     return result;
 }
 

@@ -37,15 +37,13 @@
 #include <vector>
 
 #include "decoder/line_map.hpp"
+#include "script/script_decoder.hpp"
 
 namespace kovrin {
 
-enum class DecodeOutcome {
-    Decoded,             // the whole script was decoded
-    NotACompiledScript,  // the header was refused; only the header comment was written
-    Failed,              // decoding stopped at something it could not read
-    CutShort,            // the file ended before its code did; decoded as far as it goes
-};
+// How the decoding ended: the script decoder's own result, under the name
+// the library's callers know it by.
+using DecodeOutcome = ScriptEnd;
 
 struct Decompiled {
     std::string text;
@@ -53,8 +51,6 @@ struct Decompiled {
     LineMap lines;  // one entry per line of `text`
     DecodeOutcome outcome = DecodeOutcome::Decoded;
 };
-
-class ScriptDecoder;
 
 // Both throw std::bad_alloc when memory runs out before the text is whole.
 Decompiled decompile(std::span<const std::uint8_t> bytes, std::string_view inputName,

@@ -219,24 +219,14 @@ ScriptEnd ScriptDecoder::walkRecords(const SlcHeader& header, std::span<const st
 
 int decodeScript(std::istream& in, std::ostream& out, std::string_view inputName,
                  std::string_view outputName, std::ostream& console) {
-    return decodeScriptToEnd(in, out, inputName, outputName, console) == ScriptEnd::Decoded ? 0 : 1;
-}
-
-ScriptEnd decodeScriptToEnd(std::istream& in, std::ostream& out, std::string_view inputName,
-                            std::string_view outputName, std::ostream& console) {
     ScriptDecoder decoder;
-    return decoder.decode(in, out, inputName, outputName, console);
+    return decoder.decode(in, out, inputName, outputName, console) == ScriptEnd::Decoded ? 0 : 1;
 }
 
 int decodeRecords(const SlcHeader& header, std::span<const std::uint8_t> code, std::ostream& out,
                   std::ostream& console) {
-    return walkRecords(header, code, out, console) == ScriptEnd::Decoded ? 0 : 1;
-}
-
-ScriptEnd walkRecords(const SlcHeader& header, std::span<const std::uint8_t> code, std::ostream& out,
-                      std::ostream& console) {
     ScriptDecoder decoder;
-    return decoder.walkRecords(header, code, out, console);
+    return decoder.walkRecords(header, code, out, console) == ScriptEnd::Decoded ? 0 : 1;
 }
 
 }  // namespace kovrin

@@ -43,9 +43,9 @@ struct SlcHeader;
 // How the decoding of a script ended.
 enum class ScriptEnd {
     Decoded,             // the whole code area was decoded
-    NotACompiledScript,  // the header was refused
+    NotACompiledScript,  // the header was refused; only the header comment was written
     Failed,              // decoding stopped at something it could not read
-    CutShort,            // the file ended before its code did
+    CutShort,            // the file ended before its code did; decoded as far as it goes
 };
 
 class ScriptDecoder {
@@ -99,14 +99,9 @@ void writeHeaderComment(std::string_view inputName, std::ostream& out);
 // it was not (any other ScriptEnd).
 int decodeScript(std::istream& in, std::ostream& out, std::string_view inputName,
                  std::string_view outputName, std::ostream& console);
-// decodeScript, telling the failures apart.
-ScriptEnd decodeScriptToEnd(std::istream& in, std::ostream& out, std::string_view inputName,
-                            std::string_view outputName, std::ostream& console);
 
 // The record walk alone, for callers that hold the code area in memory.
 int decodeRecords(const SlcHeader& header, std::span<const std::uint8_t> code, std::ostream& out,
                   std::ostream& console);
-ScriptEnd walkRecords(const SlcHeader& header, std::span<const std::uint8_t> code, std::ostream& out,
-                      std::ostream& console);
 
 }  // namespace kovrin

@@ -7,7 +7,9 @@
 #include "compiler/compile.hpp"
 #include "compiler/cp437.hpp"
 #include "platform/file_names.hpp"
+#include "platform/path_look.hpp"
 #include "shell/file_arguments.hpp"
+#include "shell/file_checks.hpp"
 #include "shell/output_directory.hpp"
 #include "shell/output_file.hpp"
 #include "shell/tool_command.hpp"
@@ -93,7 +95,10 @@ int compileOne(const shell::FileArgument& file, const std::string& output, const
     const std::string& input = file.path;
     std::string& source = run.source;
     std::string reason;
-    if (!shell::readFileArgument(file, source, reason)) {
+    // The identity of the source is taken from the descriptor it is read
+    // through, for the one look at the output below to be compared with.
+    platform::FileIdentity sourceId;
+    if (!shell::readFileArgument(file, source, reason, &sourceId)) {
         shell::fileError(kTool, err, input, reason);
         return 1;
     }
@@ -112,17 +117,34 @@ int compileOne(const shell::FileArgument& file, const std::string& output, const
     err.flush();
     if (!compiled.ok()) return 1;
 
+    // One look at the output answers every question about it when it finds
+    // nothing there, a regular file, a directory or a device; a link, or a
+    // look that told nothing, is asked about by name (links followed).
+    using Kind = platform::PathLook::Kind;
+    const platform::PathLook look = platform::lookAt(platform::pathFromName(output));
+    const bool plain = look.kind != Kind::Unknown && look.kind != Kind::Link;
     // Not even -f lets a second source of the run replace the first one's
     // compiled script.
-    if (const std::string* earlier = run.written.writtenForAnother(output, input)) {
+    if (const std::string* earlier = run.written.writtenForAnother(output, input, !plain)) {
         shell::fileError(kTool, err, output, "already written for " + displayPath(*earlier) + "; not replaced");
         return 1;
     }
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path outputPath = platform::pathFromName(output);
-    if (fs::exists(outputPath, ec)) {
-        if (fs::equivalent(platform::pathFromName(input), outputPath, ec)) {
+    bool exists = false;
+    bool directory = false;
+    if (plain) {
+        exists = look.kind != Kind::Absent;
+        directory = look.kind == Kind::Directory;
+    } else {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const fs::path outputPath = platform::pathFromName(output);
+        exists = fs::exists(outputPath, ec);
+        directory = exists && fs::is_directory(outputPath, ec);
+    }
+    if (exists) {
+        const bool same =
+            plain && sourceId.known ? look.identity.sameAs(sourceId) : isSameFile(input, output);
+        if (same) {
             shell::fileError(kTool, err, output, "is the source file itself; not replaced");
             return 1;
         }
@@ -130,12 +152,12 @@ int compileOne(const shell::FileArgument& file, const std::string& output, const
             shell::fileError(kTool, err, output, "file exists; use -f to replace it");
             return 1;
         }
-        if (fs::is_directory(outputPath, ec)) {
+        if (directory) {
             shell::fileError(kTool, err, output, "is a directory");
             return 1;
         }
     }
-    if (const std::error_code written = writeWholeFile(output, compiled.bytes)) {
+    if (const std::error_code written = writeWholeFile(output, compiled.bytes, &look)) {
         shell::fileError(kTool, err, output, "can't write: " + written.message());
         return 1;
     }

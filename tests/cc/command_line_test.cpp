@@ -68,10 +68,17 @@ TEST(CcCommandLine, AnExistingOutputIsReplacedOnlyWithF) {
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{{"hi.slc", kCompiled}, {"hi.slt", kSource}}));
 
-    // Not even -f replaces the source itself.
-    const ToolResult self = runCc(dir.path(), {"-f", "-o", "hi.slt", "hi.slt"});
-    EXPECT_EQ(self.status, 1);
-    EXPECT_EQ(self.err, "kovrin-cc: hi.slt: is the source file itself; not replaced\n");
+    // Not even -f replaces the source itself, however the output names it.
+    std::vector<std::string> sameFile = {"hi.slt", "./hi.slt"};
+#ifndef _WIN32
+    std::filesystem::create_hard_link(dir.path() / "hi.slt", dir.path() / "also.slt");
+    sameFile.push_back("also.slt");
+#endif
+    for (const std::string& name : sameFile) {
+        const ToolResult self = runCc(dir.path(), {"-f", "-o", name, "hi.slt"});
+        EXPECT_EQ(self.status, 1);
+        EXPECT_EQ(self.err, "kovrin-cc: " + name + ": is the source file itself; not replaced\n");
+    }
     EXPECT_EQ(readFile(dir.path() / "hi.slt"), kSource);
 }
 
@@ -363,6 +370,27 @@ TEST(CcCommandLine, ALinkToAnotherSourcesOutputIsRefused) {
     EXPECT_EQ(result.err, "kovrin-cc: x.slc: already written for y.slt; not replaced\n");
     EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{
                                   {"x.slc", "-> y.slc"}, {"x.slt", kSourceHo}, {"y.slc", kCompiled}, {"y.slt", kSource}}));
+#endif
+}
+
+// A device under the output's name is an existing file like any other:
+// without -f it stays untouched, with -f the compiled script is written into
+// it in place (it cannot be renamed over).
+TEST(CcCommandLine, ADeviceIsWrittenInPlaceOnlyWithF) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/null";
+#else
+    TempDir dir;
+    dir.write("hi.slt", kSource);
+    const ToolResult refused = runCc(dir.path(), {"-o", "/dev/null", "hi.slt"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "kovrin-cc: /dev/null: file exists; use -f to replace it\n");
+    const ToolResult forced = runCc(dir.path(), {"-f", "-o", "/dev/null", "hi.slt"});
+    EXPECT_EQ(forced.status, 0);
+    EXPECT_EQ(forced.out + forced.err, "");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{{"hi.slt", kSource}}));
 #endif
 }
 

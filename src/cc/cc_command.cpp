@@ -81,6 +81,16 @@ struct CcOptions {
     bool cp437 = false;
 };
 
+// The compiled script's file for `input`: OUTPUT, or the default output's
+// name in DIR, or the default output beside the source.
+std::string outputFor(const std::string& input, const CcOptions& options) {
+    if (options.output) return *options.output;
+    if (options.outputDirectory) {
+        return pathInDirectory(*options.outputDirectory, defaultOutput(input.substr(nameStart(input))));
+    }
+    return defaultOutput(input);
+}
+
 // What a run keeps from source to source: the outputs written so far, and
 // the storage of the source text.
 struct CcRun {
@@ -219,12 +229,7 @@ int runCc(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     CcRun run;
     int failed = 0;
     for (const shell::FileArgument& file : files) {
-        const std::string& input = file.path;
-        const std::string output =
-            options.output            ? *options.output
-            : options.outputDirectory ? pathInDirectory(*options.outputDirectory, defaultOutput(input.substr(nameStart(input))))
-                                      : defaultOutput(input);
-        failed |= compileOne(file, output, options, run, err);
+        failed |= compileOne(file, outputFor(file.path, options), options, run, err);
     }
     return failed;
 }

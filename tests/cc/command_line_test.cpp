@@ -205,11 +205,13 @@ TEST(CcCommandLine, UsageAndFileErrors) {
         {{"hi.slt", "-o"}, "kovrin-cc: -o needs a file name\n" + kUsage},
         {{"-o", "x.slc", "hi.slt", "missing.slt"},
          "kovrin-cc: more than one source file given for one -o OUTPUT (use --output-dir=DIR)\n" + kUsage},
-        {{"-o", "x.slc", "--output-dir=sub", "hi.slt"}, "kovrin-cc: -o and --output-dir cannot be used together\n" + kUsage},
+        {{"-o", "x.slc", "--output-dir=sub", "hi.slt"},
+         "kovrin-cc: -o and --output-dir cannot be used together\n" + kUsage},
         {{"hi.slt", "--output-dir"}, "kovrin-cc: --output-dir needs a directory\n" + kUsage},
         {{"--output-dir=", "hi.slt"}, "kovrin-cc: --output-dir needs a directory\n" + kUsage},
         {{"--output-dir=sub", "--output-dir", "sub", "hi.slt"}, "kovrin-cc: --output-dir given twice\n" + kUsage},
-        {{"--output-dir=nodir", "hi.slt"}, "kovrin-cc: nodir: can't use as output directory: No such file or directory\n"},
+        {{"--output-dir=nodir", "hi.slt"},
+         "kovrin-cc: nodir: can't use as output directory: No such file or directory\n"},
         {{"--output-dir", "hi.slt", "hi.slt"}, "kovrin-cc: hi.slt: can't use as output directory: Not a directory\n"},
         {{"missing.slt"}, "kovrin-cc: missing.slt: No such file or directory\n"},
         {{"-o", "nodir/hi.slc", "hi.slt"}, "kovrin-cc: nodir/hi.slc: can't write: No such file or directory\n"},
@@ -368,8 +370,10 @@ TEST(CcCommandLine, ALinkToAnotherSourcesOutputIsRefused) {
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "kovrin-cc: x.slc: already written for y.slt; not replaced\n");
-    EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{
-                                  {"x.slc", "-> y.slc"}, {"x.slt", kSourceHo}, {"y.slc", kCompiled}, {"y.slt", kSource}}));
+    EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{{"x.slc", "-> y.slc"},
+                                                                  {"x.slt", kSourceHo},
+                                                                  {"y.slc", kCompiled},
+                                                                  {"y.slt", kSource}}));
 #endif
 }
 

@@ -333,7 +333,8 @@ TEST(CcCommandLine, OneRunWritesOneOutputPerSource) {
     const std::vector<Case> cases = {
         {{"host.slt", "host.txt"}, 1, "kovrin-cc: host.slc: already written for host.slt; not replaced\n"},
         {{"-f", "host.txt", "host.slt"}, 1, "kovrin-cc: host.slc: already written for host.txt; not replaced\n"},
-        {{"-f", "--output-dir=out", "a/dial.slt", "b/dial.slt"},
+        // "out/" ends in a separator: the path shown is out/dial.slc on every system.
+        {{"-f", "--output-dir=out/", "a/dial.slt", "b/dial.slt"},
          1,
          "kovrin-cc: out/dial.slc: already written for a/dial.slt; not replaced\n"},
         {{"-f", "b/dial.slt", "b/dial.slt"}, 0, ""},

@@ -135,7 +135,7 @@ int compileOne(const shell::FileArgument& file, const std::string& output, const
     const bool plain = look.kind != Kind::Unknown && look.kind != Kind::Link;
     // Not even -f lets a second source of the run replace the first one's
     // compiled script.
-    if (const std::string* earlier = run.written.writtenForAnother(output, input, !plain)) {
+    if (const auto earlier = run.written.writtenForAnother(output, input, !plain)) {
         shell::fileError(kTool, err, output, "already written for " + displayPath(*earlier) + "; not replaced");
         return 1;
     }

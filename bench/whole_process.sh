@@ -15,12 +15,16 @@
 #      and one of 40,000 statements that each get a warning (kovrin's text
 #      for a global it could not name); the time should double, not
 #      quadruple. And, where ../shared/bench/medium is present, kovrin-cc
-#      on kovrin's text of each of its scripts, one process each, against
-#      the same number of runs of kovrin-cc --version (the cost of starting
-#      a process).
+#      on kovrin's texts of its scripts: all of them in one run (into an
+#      output directory), one process each, and the same number of runs of
+#      kovrin-cc --version (the cost of starting a process), taken in turn
+#      in every round. OTHER_KOVRIN_CC, when given (another commit's
+#      kovrin-cc, built alike), is run one process a text in the same
+#      rounds, as that commit's users had to run it when it took one source.
 #
-#   bench/whole_process.sh [BUILD_DIR]   (default build-bench, configured with
-#   -DCMAKE_BUILD_TYPE=Release -DKOVRIN_BENCH=ON; it is built here)
+#   bench/whole_process.sh [BUILD_DIR [OTHER_KOVRIN_CC]]   (BUILD_DIR:
+#   default build-bench, configured with -DCMAKE_BUILD_TYPE=Release
+#   -DKOVRIN_BENCH=ON; it is built here)
 #
 # The files are made below $TMPDIR (default /tmp): TMPDIR=/dev/shm measures
 # on a memory file system, without the disk. The figures are wall-clock
@@ -30,6 +34,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build-bench}
+other_cc=${2:+$(realpath "$2")}
 if [[ ! -f "$build/CMakeCache.txt" ]]; then
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DKOVRIN_BENCH=ON -DKOVRIN_TESTS=OFF >/dev/null
 fi
@@ -157,21 +162,32 @@ printf '  40,000 warnings: %s   %s x 20,000\n' "$(ms "$w40")" "$(ratio "$w40" "$
 
 shared=../shared/bench/medium
 if [[ -d "$shared" ]]; then
-    mkdir -p "$work/cc/medium"
+    mkdir -p "$work/cc/medium" "$work/cc/compiled"
     "$kovrin" -o --no-progress --output-dir="$work/cc/medium" "$shared/*.slc" >/dev/null 2>&1 || true
     texts=("$work"/cc/medium/*.slt)
     source_bytes=$(cat "${texts[@]}" | wc -c)
-    compile_all() { for t in "${texts[@]}"; do "$kovrin_cc" -f -o "$work/cc/out.slc" "$t" 2>/dev/null || true; done; }
+    one_run() { "$kovrin_cc" -f --output-dir="$work/cc/compiled" "${texts[@]}" 2>/dev/null || true; }
+    each_text() { for t in "${texts[@]}"; do "$1" -f -o "$work/cc/out.slc" "$t" 2>/dev/null || true; done; }
     start_all() { for t in "${texts[@]}"; do "$kovrin_cc" --version >/dev/null; done; }
-    for ((r = 0; r < 5; r++)); do
-        timed medium compile_all
+    for ((r = 0; r < 9; r++)); do
+        timed batch one_run
+        timed medium each_text "$kovrin_cc"
         timed start start_all
+        [[ -z $other_cc ]] || timed other each_text "$other_cc"
     done
+    batch_t=$(median <"$timings/batch")
     medium_t=$(median <"$timings/medium")
     start_t=$(median <"$timings/start")
-    printf '\nkovrin-cc on kovrin'"'"'s texts of %s (%d texts, %d bytes; median of 5 rounds)\n' \
+    mbs() { printf '%5.1f MB/s of source' "$(echo "$source_bytes / $1 / 1000000" | bc -l)"; }
+    printf '\nkovrin-cc on kovrin'"'"'s texts of %s (%d texts, %d bytes; median of 9 rounds)\n' \
         "$shared" "${#texts[@]}" "$source_bytes"
-    printf '  one process a text:        %s   %.1f MB/s of source\n' "$(ms "$medium_t")" \
-        "$(echo "$source_bytes / $medium_t / 1000000" | bc -l)"
-    printf '  as many kovrin-cc --version: %s\n' "$(ms "$start_t")"
+    printf '  all texts in one run:          %s   %s\n' "$(ms "$batch_t")" "$(mbs "$batch_t")"
+    printf '  one process a text:            %s   %s   %s x one run\n' "$(ms "$medium_t")" "$(mbs "$medium_t")" \
+        "$(ratio "$medium_t" "$batch_t")"
+    printf '  as many kovrin-cc --version:   %s\n' "$(ms "$start_t")"
+    if [[ -n $other_cc ]]; then
+        other_t=$(median <"$timings/other")
+        printf '  %s, one process a text: %s   %s   %s x one run\n' "$other_cc" "$(ms "$other_t")" "$(mbs "$other_t")" \
+            "$(ratio "$other_t" "$batch_t")"
+    fi
 fi

@@ -5,8 +5,6 @@
 #include <system_error>
 #include <utility>
 
-#include "driver/file_checks.hpp"
-#include "driver/output_directory.hpp"
 #include "driver/prompt.hpp"
 #include "names/names_file.hpp"
 #include "platform/file_names.hpp"
@@ -14,6 +12,8 @@
 #include "script/decompile.hpp"
 #include "script/script_decoder.hpp"
 #include "shell/dir_search.hpp"
+#include "shell/file_checks.hpp"
+#include "shell/output_directory.hpp"
 #include "shell/output_file.hpp"
 #include "shell/whole_file.hpp"
 #include "support/display_path.hpp"

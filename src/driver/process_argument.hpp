@@ -38,9 +38,9 @@
 #include <string>
 
 #include "driver/options.hpp"
-#include "driver/written_outputs.hpp"
 #include "script/script_decoder.hpp"
 #include "shell/dir_listing.hpp"
+#include "shell/written_outputs.hpp"
 
 namespace kovrin {
 

@@ -1,8 +1,8 @@
 #include "driver/run.hpp"
 
 #include "driver/options.hpp"
-#include "driver/output_directory.hpp"
 #include "driver/process_argument.hpp"
+#include "shell/output_directory.hpp"
 #include "shell/tool_command.hpp"
 #include "support/display_path.hpp"
 #include "support/ruled_line.hpp"

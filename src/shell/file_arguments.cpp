@@ -30,14 +30,14 @@ std::vector<FileArgument> fileArguments(const std::vector<std::string>& names, b
 
 namespace {
 
-template <typename Bytes>
-bool readArgument(const FileArgument& file, Bytes& bytes, std::string& reason) {
+template <typename Bytes, typename... Identity>
+bool readArgument(const FileArgument& file, Bytes& bytes, std::string& reason, Identity... identity) {
     if (file.unmatched) {
         reason = "no files match";
         return false;
     }
     std::error_code error;
-    if (readWholeFile(file.path, bytes, error)) return true;
+    if (readWholeFile(file.path, bytes, error, identity...)) return true;
     reason = error.message();
     return false;
 }
@@ -48,8 +48,9 @@ bool readFileArgument(const FileArgument& file, std::vector<std::uint8_t>& bytes
     return readArgument(file, bytes, reason);
 }
 
-bool readFileArgument(const FileArgument& file, std::string& text, std::string& reason) {
-    return readArgument(file, text, reason);
+bool readFileArgument(const FileArgument& file, std::string& text, std::string& reason,
+                      platform::FileIdentity* identity) {
+    return readArgument(file, text, reason, identity);
 }
 
 }  // namespace kovrin::shell

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/path_look.hpp"
+
 namespace kovrin::shell {
 
 struct FileArgument {
@@ -46,8 +48,10 @@ std::vector<FileArgument> fileArguments(const std::vector<std::string>& names,
 
 // The whole file, or false with `reason` saying why not, in the words of
 // the tool's file errors (fileError): "no files match" for a pattern that
-// matched nothing, else the system's reason.
+// matched nothing, else the system's reason. With `identity`, also the
+// identity of the file read (shell/whole_file.hpp).
 bool readFileArgument(const FileArgument& file, std::vector<std::uint8_t>& bytes, std::string& reason);
-bool readFileArgument(const FileArgument& file, std::string& text, std::string& reason);
+bool readFileArgument(const FileArgument& file, std::string& text, std::string& reason,
+                      platform::FileIdentity* identity = nullptr);
 
 }  // namespace kovrin::shell

@@ -248,9 +248,10 @@ std::error_code OutputFile::commit() {
     return error;
 }
 
-std::error_code writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+std::error_code writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                               const platform::PathLook* look) {
     std::error_code error;
-    const std::unique_ptr<OutputFile> file = OutputFile::open(path, error, OutputFile::Mode::Binary);
+    const std::unique_ptr<OutputFile> file = OutputFile::open(path, error, OutputFile::Mode::Binary, look);
     if (!file) return error;
     file->stream().write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return file->commit();

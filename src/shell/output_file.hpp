@@ -75,7 +75,9 @@ private:
 };
 
 // `bytes` as the whole of the file at `path`, through an OutputFile: the
-// first error met while opening, writing or replacing, or none.
-std::error_code writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+// first error met while opening, writing or replacing, or none. `look` as
+// OutputFile::open takes it.
+std::error_code writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                               const platform::PathLook* look = nullptr);
 
 }  // namespace kovrin

@@ -16,7 +16,7 @@ ToolResult runCc(const std::filesystem::path& workDir, const std::vector<std::st
     return runProgram(KOVRIN_CC_EXE, workDir, args, "");
 }
 
-const std::string kUsage = "usage: kovrin-cc [-o OUTPUT] [-f] [--cp437] FILE.slt\n";
+const std::string kUsage = "usage: kovrin-cc [-o OUTPUT | --output-dir=DIR] [-f] [--cp437] FILE.slt...\n";
 const std::string kSource = "main()\n{\n  prints( \"Hi\" );\n}\n";
 // Header and main() { prints( "Hi" ); }.
 const std::string kCompiled = std::string(
@@ -68,10 +68,17 @@ TEST(CcCommandLine, AnExistingOutputIsReplacedOnlyWithF) {
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{{"hi.slc", kCompiled}, {"hi.slt", kSource}}));
 
-    // Not even -f replaces the source itself.
-    const ToolResult self = runCc(dir.path(), {"-f", "-o", "hi.slt", "hi.slt"});
-    EXPECT_EQ(self.status, 1);
-    EXPECT_EQ(self.err, "kovrin-cc: hi.slt: is the source file itself; not replaced\n");
+    // Not even -f replaces the source itself, however the output names it.
+    std::vector<std::string> sameFile = {"hi.slt", "./hi.slt"};
+#ifndef _WIN32
+    std::filesystem::create_hard_link(dir.path() / "hi.slt", dir.path() / "also.slt");
+    sameFile.push_back("also.slt");
+#endif
+    for (const std::string& name : sameFile) {
+        const ToolResult self = runCc(dir.path(), {"-f", "-o", name, "hi.slt"});
+        EXPECT_EQ(self.status, 1);
+        EXPECT_EQ(self.err, "kovrin-cc: " + name + ": is the source file itself; not replaced\n");
+    }
     EXPECT_EQ(readFile(dir.path() / "hi.slt"), kSource);
 }
 
@@ -196,7 +203,16 @@ TEST(CcCommandLine, UsageAndFileErrors) {
         {{}, "kovrin-cc: no source file given\n" + kUsage},
         {{"-x", "hi.slt"}, "kovrin-cc: unknown option: -x\n" + kUsage},
         {{"hi.slt", "-o"}, "kovrin-cc: -o needs a file name\n" + kUsage},
-        {{"a.slt", "b.slt"}, "kovrin-cc: more than one source file given\n" + kUsage},
+        {{"-o", "x.slc", "hi.slt", "missing.slt"},
+         "kovrin-cc: more than one source file given for one -o OUTPUT (use --output-dir=DIR)\n" + kUsage},
+        {{"-o", "x.slc", "--output-dir=sub", "hi.slt"},
+         "kovrin-cc: -o and --output-dir cannot be used together\n" + kUsage},
+        {{"hi.slt", "--output-dir"}, "kovrin-cc: --output-dir needs a directory\n" + kUsage},
+        {{"--output-dir=", "hi.slt"}, "kovrin-cc: --output-dir needs a directory\n" + kUsage},
+        {{"--output-dir=sub", "--output-dir", "sub", "hi.slt"}, "kovrin-cc: --output-dir given twice\n" + kUsage},
+        {{"--output-dir=nodir", "hi.slt"},
+         "kovrin-cc: nodir: can't use as output directory: No such file or directory\n"},
+        {{"--output-dir", "hi.slt", "hi.slt"}, "kovrin-cc: hi.slt: can't use as output directory: Not a directory\n"},
         {{"missing.slt"}, "kovrin-cc: missing.slt: No such file or directory\n"},
         {{"-o", "nodir/hi.slc", "hi.slt"}, "kovrin-cc: nodir/hi.slc: can't write: No such file or directory\n"},
         {{"-f", "-o", "sub", "hi.slt"}, "kovrin-cc: sub: is a directory\n"},
@@ -208,6 +224,179 @@ TEST(CcCommandLine, UsageAndFileErrors) {
         EXPECT_EQ(result.err, message);
     }
     EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{{"hi.slt", kSource}, {"sub/", ""}}));
+}
+
+// The source and compiled script of main() { prints( "Ho" ); }, told apart
+// from kSource's by their text alone.
+const std::string kSourceHo = "main()\n{\n  prints( \"Ho\" );\n}\n";
+const std::string kCompiledHo = std::string(
+    "\x0B\x1D\x2B\x1A\x00\x00\x0C\x00\x00\x00\x00\x00"
+    "\x30\x21\x02Ho\x00\x2C\x51\x31\x2E\x26\x42",
+    24);
+const std::string kBad = "main()\n{\n  x = 1;\n}\n";
+const std::string kBadError = "bad.slt:3:3: error: 'x' was not declared\n  x = 1;\n  ^\n";
+
+// Several sources in one run: each is compiled on its own, in the order
+// given, and written beside itself; a source that fails (errors, a file that
+// cannot be read, an output that is refused) is named and stops none of the
+// others, and the status says whether any failed.
+TEST(CcCommandLine, SeveralSourcesAreCompiledOneAfterTheOther) {
+    TempDir dir;
+    dir.write("hi.slt", kSource);
+    dir.write("bad.slt", kBad);
+    dir.write("sub/ho.slt", kSourceHo);
+    dir.write("dir.slt", kSource);
+    dir.makeDirectory("dir.slc");
+    dir.write("kept.slt", kSourceHo);
+    dir.write("kept.slc", "old");
+
+    const ToolResult all = runCc(dir.path(), {"hi.slt", "sub/ho.slt"});
+    EXPECT_EQ(all.status, 0);
+    EXPECT_EQ(all.out + all.err, "");
+
+    const ToolResult mixed = runCc(dir.path(), {"bad.slt", "missing.slt", "hi.slt", "kept.slt", "sub/ho.slt"});
+    EXPECT_EQ(mixed.status, 1);
+    EXPECT_EQ(mixed.out, "");
+    EXPECT_EQ(mixed.err, kBadError +
+                             "kovrin-cc: missing.slt: No such file or directory\n"
+                             "kovrin-cc: hi.slc: file exists; use -f to replace it\n"
+                             "kovrin-cc: kept.slc: file exists; use -f to replace it\n"
+                             "kovrin-cc: sub/ho.slc: file exists; use -f to replace it\n");
+
+    // -f replaces every existing output, and only a failure of its own
+    // stops a source.
+    const ToolResult forced = runCc(dir.path(), {"-f", "dir.slt", "kept.slt", "bad.slt", "hi.slt"});
+    EXPECT_EQ(forced.status, 1);
+    EXPECT_EQ(forced.out, "");
+    EXPECT_EQ(forced.err, "kovrin-cc: dir.slc: is a directory\n" + kBadError);
+    EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{{"bad.slt", kBad},
+                                                                  {"dir.slc/", ""},
+                                                                  {"dir.slt", kSource},
+                                                                  {"hi.slc", kCompiled},
+                                                                  {"hi.slt", kSource},
+                                                                  {"kept.slc", kCompiledHo},
+                                                                  {"kept.slt", kSourceHo},
+                                                                  {"sub/", ""},
+                                                                  {"sub/ho.slc", kCompiledHo},
+                                                                  {"sub/ho.slt", kSourceHo}}));
+}
+
+// --output-dir puts every compiled script into one existing directory under
+// the name it would have had beside its source; the directory is looked at
+// before the first source, and a missing one ends the run there.
+TEST(CcCommandLine, AnOutputDirectoryTakesEveryCompiledScript) {
+    TempDir dir;
+    dir.write("src.d/hi.slt", kSource);
+    dir.write("src.d/HO.SLT", kSourceHo);
+    dir.write("noext", kSource);
+    dir.makeDirectory("out");
+    dir.write("out/noext.slc", "old");
+
+    const ToolResult written = runCc(dir.path(), {"--output-dir=out/", "src.d/hi.slt", "src.d/HO.SLT", "noext"});
+    EXPECT_EQ(written.status, 1);
+    EXPECT_EQ(written.out, "");
+    EXPECT_EQ(written.err, "kovrin-cc: out/noext.slc: file exists; use -f to replace it\n");
+    const ToolResult forced = runCc(dir.path(), {"-f", "--output-dir", "out", "noext"});
+    EXPECT_EQ(forced.status, 0);
+    EXPECT_EQ(forced.out + forced.err, "");
+
+    const ToolResult missing = runCc(dir.path(), {"--output-dir=gone", "src.d/hi.slt", "noext"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "kovrin-cc: gone: can't use as output directory: No such file or directory\n");
+    EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{{"noext", kSource},
+                                                                  {"out/", ""},
+                                                                  {"out/HO.slc", kCompiledHo},
+                                                                  {"out/hi.slc", kCompiled},
+                                                                  {"out/noext.slc", kCompiled},
+                                                                  {"src.d/", ""},
+                                                                  {"src.d/HO.SLT", kSourceHo},
+                                                                  {"src.d/hi.slt", kSource}}));
+}
+
+// One run writes one output per source: a second source whose compiled
+// script would land on a file this run wrote for another is refused, with or
+// without -f, and the first one's file stays. A source named twice is one
+// source, and -f writes it again.
+TEST(CcCommandLine, OneRunWritesOneOutputPerSource) {
+    TempDir dir;
+    dir.write("host.slt", kSource);
+    dir.write("host.txt", kSourceHo);
+    dir.write("a/dial.slt", kSource);
+    dir.write("b/dial.slt", kSourceHo);
+    dir.makeDirectory("out");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{"host.slt", "host.txt"}, 1, "kovrin-cc: host.slc: already written for host.slt; not replaced\n"},
+        {{"-f", "host.txt", "host.slt"}, 1, "kovrin-cc: host.slc: already written for host.txt; not replaced\n"},
+        // "out/" ends in a separator: the path shown is out/dial.slc on every system.
+        {{"-f", "--output-dir=out/", "a/dial.slt", "b/dial.slt"},
+         1,
+         "kovrin-cc: out/dial.slc: already written for a/dial.slt; not replaced\n"},
+        {{"-f", "b/dial.slt", "b/dial.slt"}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const ToolResult result = runCc(dir.path(), c.args);
+        EXPECT_EQ(result.status, c.status) << c.args.back();
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{{"a/", ""},
+                                                                  {"a/dial.slt", kSource},
+                                                                  {"b/", ""},
+                                                                  {"b/dial.slc", kCompiledHo},
+                                                                  {"b/dial.slt", kSourceHo},
+                                                                  {"host.slc", kCompiledHo},
+                                                                  {"host.slt", kSource},
+                                                                  {"host.txt", kSourceHo},
+                                                                  {"out/", ""},
+                                                                  {"out/dial.slc", kCompiled}}));
+}
+
+// A link can lead a second output name to the file an earlier source's
+// compiled script went to: that is one output for two sources as well.
+TEST(CcCommandLine, ALinkToAnotherSourcesOutputIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need rights that a Windows user seldom has";
+#else
+    TempDir dir;
+    dir.write("y.slt", kSource);
+    dir.write("x.slt", kSourceHo);
+    std::filesystem::create_symlink("y.slc", dir.path() / "x.slc");
+    const ToolResult result = runCc(dir.path(), {"-f", "y.slt", "x.slt"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "kovrin-cc: x.slc: already written for y.slt; not replaced\n");
+    EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{{"x.slc", "-> y.slc"},
+                                                                  {"x.slt", kSourceHo},
+                                                                  {"y.slc", kCompiled},
+                                                                  {"y.slt", kSource}}));
+#endif
+}
+
+// A device under the output's name is an existing file like any other:
+// without -f it stays untouched, with -f the compiled script is written into
+// it in place (it cannot be renamed over).
+TEST(CcCommandLine, ADeviceIsWrittenInPlaceOnlyWithF) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no /dev/null";
+#else
+    TempDir dir;
+    dir.write("hi.slt", kSource);
+    const ToolResult refused = runCc(dir.path(), {"-o", "/dev/null", "hi.slt"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "kovrin-cc: /dev/null: file exists; use -f to replace it\n");
+    const ToolResult forced = runCc(dir.path(), {"-f", "-o", "/dev/null", "hi.slt"});
+    EXPECT_EQ(forced.status, 0);
+    EXPECT_EQ(forced.out + forced.err, "");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{{"hi.slt", kSource}}));
+#endif
 }
 
 }  // namespace

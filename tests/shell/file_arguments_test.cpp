@@ -87,6 +87,8 @@ TEST(FileArguments, EveryToolTakesPatternsWhereNoShellExpandsThem) {
     dir.write("HI.SLC", kScript);
     dir.write("ho.slc", kScript);
     dir.write("hi.slt", kSource);
+    dir.write("src/a.slt", kSource);
+    dir.write("src/b.slt", kSource);
     const auto run = [&](const char* tool, const std::vector<std::string>& args) {
         return test::runProgram(tool, dir.path(), args, "");
     };
@@ -96,7 +98,9 @@ TEST(FileArguments, EveryToolTakesPatternsWhereNoShellExpandsThem) {
     const ToolResult listed = run(KOVRIN_DIS_EXE, {"h?.slc", "*.none"});
     EXPECT_EQ(listed.status, 1);
     const ToolResult compiled = run(KOVRIN_CC_EXE, {"-o", "out.slc", "*.SLT"});
-    const ToolResult two = run(KOVRIN_CC_EXE, {"*.slc"});
+    const ToolResult several = run(KOVRIN_CC_EXE, {"src/*.slt", "x?.slt"});
+    EXPECT_EQ(several.status, 1);
+    const ToolResult two = run(KOVRIN_CC_EXE, {"-o", "two.slc", "src/*.slt"});
     EXPECT_EQ(two.status, 1);
     if (kSearchPatterns) {
         EXPECT_EQ(check.out,
@@ -108,8 +112,11 @@ TEST(FileArguments, EveryToolTakesPatternsWhereNoShellExpandsThem) {
         EXPECT_EQ(compiled.status, 0);
         EXPECT_EQ(compiled.err, "");
         EXPECT_EQ(test::readFile(dir.path() / "out.slc"), kScript);
-        EXPECT_EQ(two.err, "kovrin-cc: more than one source file given\n"
-                           "usage: kovrin-cc [-o OUTPUT] [-f] [--cp437] FILE.slt\n");
+        EXPECT_EQ(several.err, "kovrin-cc: x?.slt: no files match\n");
+        EXPECT_EQ(test::readFile(dir.path() / "src/a.slc"), kScript);
+        EXPECT_EQ(test::readFile(dir.path() / "src/b.slc"), kScript);
+        EXPECT_EQ(two.err, "kovrin-cc: more than one source file given for one -o OUTPUT (use --output-dir=DIR)\n"
+                           "usage: kovrin-cc [-o OUTPUT | --output-dir=DIR] [-f] [--cp437] FILE.slt...\n");
     } else {
         EXPECT_EQ(check.out, "");
         EXPECT_EQ(check.err,
@@ -121,7 +128,10 @@ TEST(FileArguments, EveryToolTakesPatternsWhereNoShellExpandsThem) {
                   "kovrin-dis: *.none: No such file or directory\n");
         EXPECT_EQ(compiled.status, 1);
         EXPECT_EQ(compiled.err, "kovrin-cc: *.SLT: No such file or directory\n");
-        EXPECT_EQ(two.err, "kovrin-cc: *.slc: No such file or directory\n");
+        EXPECT_EQ(several.err,
+                  "kovrin-cc: src/*.slt: No such file or directory\n"
+                  "kovrin-cc: x?.slt: No such file or directory\n");
+        EXPECT_EQ(two.err, "kovrin-cc: src/*.slt: No such file or directory\n");
     }
 }
 

@@ -1,10 +1,10 @@
-#include "driver/written_outputs.hpp"
+#include "shell/written_outputs.hpp"
 
 #include <filesystem>
 #include <system_error>
 
-#include "driver/file_checks.hpp"
 #include "platform/file_names.hpp"
+#include "shell/file_checks.hpp"
 #include "shell/name_match.hpp"
 #include "support/path_text.hpp"
 

@@ -1,7 +1,8 @@
-// The directory that --output-dir names: where every source of the run is
-// written, under the name it would have had beside its script.
+// The directory that --output-dir names (kovrin's and kovrin-cc's): where
+// every output of the run is written, under the name it would have had
+// beside its input.
 //
-// The directory is used as the user wrote it, and a source's path is that
+// The directory is used as the user wrote it, and an output's path is that
 // text joined with the output's file name, so that the console and the
 // prompt show the path the user would type. A separator is put between the
 // two only where the text does not already end in one ("out" + "host.slt"

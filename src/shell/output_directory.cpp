@@ -1,4 +1,4 @@
-#include "driver/output_directory.hpp"
+#include "shell/output_directory.hpp"
 
 #include <filesystem>
 

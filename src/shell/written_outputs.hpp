@@ -4,8 +4,10 @@
 // A run writes one output per input. On a file system that tells letter
 // case apart, HOST.SLC, host.slc and Host.Slc are three inputs whose
 // outputs are all host.slt; a link, a ".." or a new name typed at the prompt
-// can lead two outputs to one file as well. The second input would replace
-// the first one's source without a word, so the driver asks here first.
+// can lead two outputs to one file as well, and so can kovrin-cc's sources
+// host.slt and host.txt, which both compile to host.slc. The second input
+// would replace the first one's output without a word, so kovrin and
+// kovrin-cc ask here first.
 //
 // Files are compared by identity (std::filesystem::equivalent), not by
 // name. Comparing every new output with every earlier one would cost two

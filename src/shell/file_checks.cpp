@@ -1,4 +1,4 @@
-#include "driver/file_checks.hpp"
+#include "shell/file_checks.hpp"
 
 #include <filesystem>
 #include <system_error>

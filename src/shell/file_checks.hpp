@@ -1,4 +1,4 @@
-// Questions the command driver asks about an output path before it opens it.
+// Questions kovrin and kovrin-cc ask about an output path before they open it.
 //
 // Both look at the path exactly as given: no wildcards, no letter folding.
 // On a file system that tells letter case apart, HOST.SLT does not make

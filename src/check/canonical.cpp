@@ -144,26 +144,71 @@ struct WalkTables {
     }
 };
 
+// What the walk does with an instruction's operand, and how its opcode
+// folds into the one of the equal encodings that the canonical form keeps.
+enum class Fold : std::uint8_t {
+    Plain,             // the operand as it stands
+    Unreadable,        // the decompiler cannot read it: the walk stops there
+    Return,            // the jump the reader left behind it is read, and dropped
+    ReaderJump,        // a continue or break: the jump the reader took, as the goto it is
+    NoOperand,         // an end of function, an empty value: nothing is kept
+    IntLiteral,        // one literal of the value, whatever its width
+    GlobalReference,   // 29 and 30 are one reference, named
+    StringLiteral,     // the length field is dropped: only the text counts
+    ScriptCall,        // named as the function called
+    BuiltinCall,       // named as the built-in
+    TelixVariable,     // named as Telix's variable
+    LocalDeclaration,  // names the local it declares
+    LocalReference,    // names the local or parameter
+};
+
 // What the walk asks of every instruction, taken from the opcode table
-// once: the shape of its operand, whether the decompiler cannot read it,
-// and whether (with its opcode folded) it points somewhere that becomes a
-// place.
+// once: the shape of its operand, what becomes of it, and whether (its
+// opcode folded) it points somewhere that becomes a place.
 struct WalkStep {
     Operand shape = Operand::None;
-    bool unreadable = false;
+    Fold fold = Fold::Plain;
     bool pending = false;
 };
+
+constexpr Fold foldOf(Opcode opcode) {
+    switch (opcode) {
+    case op::Return: return Fold::Return;
+    case op::Continue:
+    case op::Break: return Fold::ReaderJump;
+    case op::EndFunction:
+    case op::EmptyValue: return Fold::NoOperand;
+    default: break;
+    }
+    if (opcodeInfo(opcode).mnemonic == nullptr || inSet(opcode, kGlobalRecord)) return Fold::Unreadable;
+    switch (opcode) {
+    case op::Int8Lit:
+    case op::Int16Lit: return Fold::IntLiteral;
+    case op::GlobalRef:
+    case op::GlobalRef2: return Fold::GlobalReference;
+    case op::StringLit: return Fold::StringLiteral;
+    case op::CallScript: return Fold::ScriptCall;
+    case op::CallBuiltin: return Fold::BuiltinCall;
+    case op::PredefStr:
+    case op::PredefInt: return Fold::TelixVariable;
+    case op::LocalInt:
+    case op::LocalStr: return Fold::LocalDeclaration;
+    case op::LocalStrRef:
+    case op::LocalIntRef: return Fold::LocalReference;
+    default: return Fold::Plain;
+    }
+}
 
 constexpr std::array<WalkStep, op::Count> walkSteps() {
     std::array<WalkStep, op::Count> steps{};
     for (std::size_t code = 0; code < op::Count; ++code) {
         const auto opcode = static_cast<Opcode>(code);
-        const OpcodeInfo& info = opcodeInfo(opcode);
-        steps[code].shape = info.operand;
-        steps[code].unreadable = info.mnemonic == nullptr || inSet(opcode, kGlobalRecord);
+        steps[code].shape = opcodeInfo(opcode).operand;
+        steps[code].fold = foldOf(opcode);
         steps[code].pending = opcode == op::Goto || opcode == op::Jump || opcode == op::CondJump ||
                               opcode == op::DoWhileTest || opcode == op::GlobalRef ||
-                              opcode == op::CallScript;
+                              opcode == op::GlobalRef2 || opcode == op::CallScript ||
+                              opcode == op::Continue || opcode == op::Break;
     }
     return steps;
 }
@@ -182,9 +227,9 @@ public:
 private:
     bool function(Opcode first, std::uint16_t offset, std::size_t position);
     // Reads the operand of `in.opcode`, just read at `position`, into `in`
-    // and folds the opcode; false for an instruction the decompiler cannot
-    // read.
-    bool operand(Instruction& in, std::size_t position);
+    // and folds the opcode as `step` says; false for an instruction the
+    // decompiler cannot read.
+    bool operand(Instruction& in, std::size_t position, WalkStep step);
     void resolve();
 
     const SlcHeader& header_;
@@ -327,8 +372,10 @@ bool Walker::function(Opcode first, std::uint16_t offset, std::size_t position) 
             Instruction& in = code.emplace_back();
             in.opcode = opcode;
             in.offset = at;
-            const bool readable = operand(in, from);
-            if (kWalkSteps[in.opcode < op::Count ? in.opcode : 0].pending) {
+            const WalkStep step =
+                opcode < op::Count ? kWalkSteps[opcode] : WalkStep{Operand::None, Fold::Unreadable, false};
+            const bool readable = operand(in, from, step);
+            if (step.pending) {
                 pending_.push_back({index, place.slot, static_cast<std::uint16_t>(in.number)});
             }
             if (!readable) {
@@ -346,18 +393,18 @@ bool Walker::function(Opcode first, std::uint16_t offset, std::size_t position) 
     }
 }
 
-bool Walker::operand(Instruction& in, std::size_t position) {
-    const Opcode opcode = in.opcode;
-    switch (opcode) {
-    case op::Return:
+bool Walker::operand(Instruction& in, std::size_t position, const WalkStep step) {
+    switch (step.fold) {
+    case Fold::Unreadable:
+        return false;
+    case Fold::Return:
         // A return's jump is read and belongs to it.
         if (reader_.peekByte() == kJumpByte) {
             reader_.readU8();
             reader_.readU16();
         }
         return true;
-    case op::Continue:
-    case op::Break: {
+    case Fold::ReaderJump: {
         // The reader has taken the jump: '+' at `position`, its target in
         // the two bytes behind it.
         const std::span<const std::uint8_t> code = reader_.code();
@@ -367,10 +414,6 @@ bool Walker::operand(Instruction& in, std::size_t position) {
     }
     default:
         break;
-    }
-    const WalkStep step = kWalkSteps[opcode < op::Count ? opcode : 0];
-    if (opcode >= op::Count || step.unreadable) {
-        if (opcode != op::EndFunction && opcode != op::EmptyValue) return false;
     }
     std::int64_t number = 0;
     switch (step.shape) {
@@ -396,33 +439,28 @@ bool Walker::operand(Instruction& in, std::size_t position) {
         break;
     }
     }
-    if (opcode == op::EndFunction || opcode == op::EmptyValue) return true;
+    if (step.fold == Fold::NoOperand) return true;
     in.number = number;
-    switch (opcode) {
-    case op::Int8Lit:
-    case op::Int16Lit:
+    switch (step.fold) {
+    case Fold::IntLiteral:
         in.opcode = op::Int32Lit;
         break;
-    case op::GlobalRef2:
+    case Fold::GlobalReference: {
         in.opcode = op::GlobalRef;
-        [[fallthrough]];
-    case op::GlobalRef:
-        {
-            const int known = globalNames_.find(static_cast<std::uint16_t>(in.number));
-            in.name = known < 0 ? std::string_view(kUnknownGlobal) : globalNameViews_[static_cast<std::size_t>(known)];
-        }
+        const int known = globalNames_.find(static_cast<std::uint16_t>(in.number));
+        in.name = known < 0 ? std::string_view(kUnknownGlobal) : globalNameViews_[static_cast<std::size_t>(known)];
         break;
-    case op::StringLit:
+    }
+    case Fold::StringLiteral:
         in.number = 0;  // the length field: only the text counts
         break;
-    case op::CallScript:
+    case Fold::ScriptCall:
         in.name = calledName(static_cast<std::uint16_t>(in.number));
         break;
-    case op::CallBuiltin:
+    case Fold::BuiltinCall:
         in.name = builtinName(static_cast<std::uint16_t>(in.number));
         break;
-    case op::PredefStr:
-    case op::PredefInt: {
+    case Fold::TelixVariable: {
         std::string spare;
         const std::string_view name = predefVariableName(in.opcode, static_cast<unsigned>(in.number), spare);
         // A table's own name lives as long as the program; only a made-up
@@ -430,8 +468,7 @@ bool Walker::operand(Instruction& in, std::size_t position) {
         in.name = name.data() == spare.data() ? texts_->keep(name) : name;
         break;
     }
-    case op::LocalInt:
-    case op::LocalStr: {
+    case Fold::LocalDeclaration: {
         const std::uint16_t key = frame_.declare(in.opcode, static_cast<unsigned>(in.number));
         const int known = localNames_.size();
         const std::string_view name = generateName(in.opcode == op::LocalInt ? "Lint" : "Lstring", localNames_, key);
@@ -439,8 +476,7 @@ bool Walker::operand(Instruction& in, std::size_t position) {
         in.name = localNameViews_[static_cast<std::size_t>(localNames_.find(key))];
         break;
     }
-    case op::LocalStrRef:
-    case op::LocalIntRef: {
+    case Fold::LocalReference: {
         const FrameReference ref = frameReference(static_cast<std::int16_t>(in.number));
         if (ref.local) {
             const int known = localNames_.find(ref.localKey);

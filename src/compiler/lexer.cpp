@@ -105,6 +105,17 @@ std::size_t Lexer::highCharacter(std::size_t at) {
 KOVRIN_INLINE bool Lexer::skipSpaceAndComments() {
     const char* const data = source_.data();
     const std::size_t n = source_.size();
+    // Most tokens stand right behind the one before or one space after it,
+    // as kovrin writes them ("( Lint1 + 2 )"): those take no loop.
+    if (pos_ + 1 < n) {
+        const auto here = static_cast<unsigned char>(data[pos_]);
+        const auto next = static_cast<unsigned char>(data[pos_ + 1]);
+        if (here > ' ' && here != '/') return false;
+        if (here == ' ' && next > ' ' && next != '/') {
+            ++pos_;
+            return false;
+        }
+    }
     std::size_t pos = pos_;
     std::uint32_t line = line_;
     std::size_t lineStart = lineStart_;

@@ -10,6 +10,7 @@
 #include "names/predefined.hpp"
 #include "names/symbol_table.hpp"
 #include "reader/opcode_reader.hpp"
+#include "support/key_index.hpp"
 
 namespace kovrin::check {
 
@@ -255,9 +256,14 @@ private:
     // index in the table.
     std::vector<std::string_view> globalNameViews_;
     std::vector<std::string_view> localNameViews_;
-    std::vector<std::pair<std::uint16_t, std::string_view>> builtinNames_;  // by code
-    std::vector<std::pair<std::uint16_t, std::string_view>> calledNames_;   // by offset
-    std::vector<std::string_view> parameterNames_;                          // by number
+    // Names made once each: built-ins by code, called functions by offset,
+    // parameters by number.
+    KeyIndex builtinIndex_;
+    KeyIndex calledIndex_;
+    KeyIndex parameterIndex_;
+    std::vector<std::string_view> builtinNames_;
+    std::vector<std::string_view> calledNames_;
+    std::vector<std::string_view> parameterNames_;
     std::shared_ptr<TextStore> texts_ = std::make_shared<TextStore>();
     LocalFrame frame_;
 };
@@ -269,30 +275,29 @@ std::string_view Walker::nameGlobal(std::string_view prefix, std::uint16_t offse
     return name;
 }
 
+// The three name caches below are found by key in a hashed index, not a
+// sorted vector: a script can call thousands of different offsets or
+// codes, and putting each new one in its place in a vector moved all the
+// ones behind it.
 std::string_view Walker::builtinName(std::uint16_t code) {
-    const auto at = std::lower_bound(builtinNames_.begin(), builtinNames_.end(), code,
-                                     [](const auto& entry, std::uint16_t c) { return entry.first < c; });
-    if (at != builtinNames_.end() && at->first == code) return at->second;
-    return builtinNames_.insert(at, {code, texts_->keep(predefFuncName(code))})->second;
+    if (const int known = builtinIndex_.find(code); known >= 0) return builtinNames_[static_cast<std::size_t>(known)];
+    builtinIndex_.insert(code, static_cast<int>(builtinNames_.size()));
+    return builtinNames_.emplace_back(texts_->keep(predefFuncName(code)));
 }
 
 std::string_view Walker::calledName(std::uint16_t offset) {
     // A function's name is given at its first call or at its record, and
     // stays: what one call of an offset is named, every call of it is.
-    const auto at = std::lower_bound(calledNames_.begin(), calledNames_.end(), offset,
-                                     [](const auto& entry, std::uint16_t o) { return entry.first < o; });
-    if (at != calledNames_.end() && at->first == offset) return at->second;
-    const std::string_view name =
-        texts_->keep(calledFunctionName(functionNames_, offset, header_.mainOffset));
-    calledNames_.insert(at, {offset, name});
-    return name;
+    if (const int known = calledIndex_.find(offset); known >= 0) return calledNames_[static_cast<std::size_t>(known)];
+    calledIndex_.insert(offset, static_cast<int>(calledNames_.size()));
+    return calledNames_.emplace_back(texts_->keep(calledFunctionName(functionNames_, offset, header_.mainOffset)));
 }
 
 std::string_view Walker::parameterName(int number) {
-    const auto slot = static_cast<std::size_t>(number);
-    if (slot >= parameterNames_.size()) parameterNames_.resize(slot + 1);
-    if (parameterNames_[slot].empty()) parameterNames_[slot] = texts_->keep(paramName(number));
-    return parameterNames_[slot];
+    const auto key = static_cast<std::uint16_t>(number);
+    if (const int known = parameterIndex_.find(key); known >= 0) return parameterNames_[static_cast<std::size_t>(known)];
+    parameterIndex_.insert(key, static_cast<int>(parameterNames_.size()));
+    return parameterNames_.emplace_back(texts_->keep(paramName(number)));
 }
 
 CanonicalScript Walker::run() {

@@ -218,8 +218,8 @@ constexpr std::array<WalkStep, op::Count> kWalkSteps = walkSteps();
 
 class Walker {
 public:
-    Walker(const SlcHeader& header, std::span<const std::uint8_t> code, WalkTables& tables)
-        : header_(header), reader_(code, nullptr), tables_(tables) {
+    Walker(const SlcHeader& header, std::span<const std::uint8_t> code, WalkTables& tables, bool named)
+        : header_(header), reader_(code, nullptr), tables_(tables), named_(named) {
         tables_.clear();
     }
 
@@ -237,6 +237,7 @@ private:
     OpcodeReader reader_;
     CanonicalScript script_;
     WalkTables& tables_;
+    const bool named_;  // whether instructions get names
     std::vector<Entry>& entries_ = tables_.entries;
     std::vector<Pending>& pending_ = tables_.pending;
 
@@ -446,6 +447,13 @@ bool Walker::operand(Instruction& in, std::size_t position, const WalkStep step)
     }
     if (step.fold == Fold::NoOperand) return true;
     in.number = number;
+    if (!named_) {
+        // The folds without the names.
+        if (step.fold == Fold::IntLiteral) in.opcode = op::Int32Lit;
+        if (step.fold == Fold::GlobalReference) in.opcode = op::GlobalRef;
+        if (step.fold == Fold::StringLiteral) in.number = 0;
+        return true;
+    }
     switch (step.fold) {
     case Fold::IntLiteral:
         in.opcode = op::Int32Lit;
@@ -609,11 +617,13 @@ bool isCompiledScript(std::span<const std::uint8_t> file) {
     return header.parse(file) && header.isValid();
 }
 
-CanonicalScript canonicalForm(std::span<const std::uint8_t> file) {
+CanonicalScript canonicalForm(std::span<const std::uint8_t> file, InstructionNames names) {
     SlcHeader header;
     header.parse(file);
     thread_local WalkTables tables;
-    return Walker(header, file.subspan(std::min(file.size(), kSlcHeaderSize)), tables).run();
+    return Walker(header, file.subspan(std::min(file.size(), kSlcHeaderSize)), tables,
+                  names == InstructionNames::Given)
+        .run();
 }
 
 }  // namespace kovrin::check

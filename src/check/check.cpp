@@ -213,7 +213,10 @@ ScriptVerdict compareRebuilt(const CanonicalScript& original, const CanonicalScr
                       std::any_of(verdict.items.begin(), verdict.items.end(),
                                   [](const ItemVerdict& item) { return item.verdict != Verdict::Faithful; });
     if (!told) return verdict;
-    return compareScripts(original, SourceLines("the compiled script", source, linesOf(sourceLines)), rebuilt,
+    // The words of a difference name what the rebuilt instructions refer
+    // to, which the first walk left out.
+    return compareScripts(original, SourceLines("the compiled script", source, linesOf(sourceLines)),
+                          canonicalForm(compiled.bytes),
                           SourceLines(kRebuiltSource, source, linesOf(compiled)));
 }
 
@@ -317,7 +320,8 @@ RebuildCheck checkRebuilt(std::span<const std::uint8_t> file, std::string_view f
         return result;
     }
 
-    const CanonicalScript rebuilt = canonicalForm(rebuild.compiled.bytes);
+    // Named only if a difference is to be told (compareRebuilt).
+    const CanonicalScript rebuilt = canonicalForm(rebuild.compiled.bytes, InstructionNames::Left);
     verdict = compareRebuilt(original, rebuilt, result.source, decompiled.lines, rebuild.compiled);
     markNotRebuilt(verdict, original, decompiled.layout, rebuild, quoting);
     nameBlocks(verdict, original, rebuilt, file);

@@ -1,6 +1,8 @@
 #include "check/canonical.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 
 #include "format/frame.hpp"
 #include "format/record_tags.hpp"
@@ -8,6 +10,7 @@
 #include "names/predefined.hpp"
 #include "names/symbol_table.hpp"
 #include "reader/opcode_reader.hpp"
+#include "support/key_index.hpp"
 
 namespace kovrin::check {
 
@@ -129,19 +132,94 @@ struct Pending {
 struct WalkTables {
     std::vector<Entry> entries;
     std::vector<Pending> pending;
-    std::vector<std::uint32_t> entryAfter;
+    std::vector<std::uint64_t> starts;        // a bit for each position where an entry begins
+    std::vector<std::uint32_t> startsBefore;  // entries in front of each 64 positions
+    std::vector<Instruction> code;            // the function being walked
 
     void clear() {
         entries.clear();
         pending.clear();
-        entryAfter.clear();
+        starts.clear();
+        startsBefore.clear();
+        code.clear();
     }
 };
 
+// What the walk does with an instruction's operand, and how its opcode
+// folds into the one of the equal encodings that the canonical form keeps.
+enum class Fold : std::uint8_t {
+    Plain,             // the operand as it stands
+    Unreadable,        // the decompiler cannot read it: the walk stops there
+    Return,            // the jump the reader left behind it is read, and dropped
+    ReaderJump,        // a continue or break: the jump the reader took, as the goto it is
+    NoOperand,         // an end of function, an empty value: nothing is kept
+    IntLiteral,        // one literal of the value, whatever its width
+    GlobalReference,   // 29 and 30 are one reference, named
+    StringLiteral,     // the length field is dropped: only the text counts
+    ScriptCall,        // named as the function called
+    BuiltinCall,       // named as the built-in
+    TelixVariable,     // named as Telix's variable
+    LocalDeclaration,  // names the local it declares
+    LocalReference,    // names the local or parameter
+};
+
+// What the walk asks of every instruction, taken from the opcode table
+// once: the shape of its operand, what becomes of it, and whether (its
+// opcode folded) it points somewhere that becomes a place.
+struct WalkStep {
+    Operand shape = Operand::None;
+    Fold fold = Fold::Plain;
+    bool pending = false;
+};
+
+constexpr Fold foldOf(Opcode opcode) {
+    switch (opcode) {
+    case op::Return: return Fold::Return;
+    case op::Continue:
+    case op::Break: return Fold::ReaderJump;
+    case op::EndFunction:
+    case op::EmptyValue: return Fold::NoOperand;
+    default: break;
+    }
+    if (opcodeInfo(opcode).mnemonic == nullptr || inSet(opcode, kGlobalRecord)) return Fold::Unreadable;
+    switch (opcode) {
+    case op::Int8Lit:
+    case op::Int16Lit: return Fold::IntLiteral;
+    case op::GlobalRef:
+    case op::GlobalRef2: return Fold::GlobalReference;
+    case op::StringLit: return Fold::StringLiteral;
+    case op::CallScript: return Fold::ScriptCall;
+    case op::CallBuiltin: return Fold::BuiltinCall;
+    case op::PredefStr:
+    case op::PredefInt: return Fold::TelixVariable;
+    case op::LocalInt:
+    case op::LocalStr: return Fold::LocalDeclaration;
+    case op::LocalStrRef:
+    case op::LocalIntRef: return Fold::LocalReference;
+    default: return Fold::Plain;
+    }
+}
+
+constexpr std::array<WalkStep, op::Count> walkSteps() {
+    std::array<WalkStep, op::Count> steps{};
+    for (std::size_t code = 0; code < op::Count; ++code) {
+        const auto opcode = static_cast<Opcode>(code);
+        steps[code].shape = opcodeInfo(opcode).operand;
+        steps[code].fold = foldOf(opcode);
+        steps[code].pending = opcode == op::Goto || opcode == op::Jump || opcode == op::CondJump ||
+                              opcode == op::DoWhileTest || opcode == op::GlobalRef ||
+                              opcode == op::GlobalRef2 || opcode == op::CallScript ||
+                              opcode == op::Continue || opcode == op::Break;
+    }
+    return steps;
+}
+
+constexpr std::array<WalkStep, op::Count> kWalkSteps = walkSteps();
+
 class Walker {
 public:
-    Walker(const SlcHeader& header, std::span<const std::uint8_t> code, WalkTables& tables)
-        : header_(header), reader_(code, nullptr), tables_(tables) {
+    Walker(const SlcHeader& header, std::span<const std::uint8_t> code, WalkTables& tables, bool named)
+        : header_(header), reader_(code, nullptr), tables_(tables), named_(named) {
         tables_.clear();
     }
 
@@ -150,23 +228,27 @@ public:
 private:
     bool function(Opcode first, std::uint16_t offset, std::size_t position);
     // Reads the operand of `in.opcode`, just read at `position`, into `in`
-    // and folds the opcode; false for an instruction the decompiler cannot
-    // read.
-    bool operand(Instruction& in, std::size_t position);
+    // and folds the opcode as `step` says; false for an instruction the
+    // decompiler cannot read.
+    bool operand(Instruction& in, std::size_t position, WalkStep step);
     void resolve();
 
     const SlcHeader& header_;
     OpcodeReader reader_;
     CanonicalScript script_;
     WalkTables& tables_;
+    const bool named_;  // whether instructions get names
     std::vector<Entry>& entries_ = tables_.entries;
     std::vector<Pending>& pending_ = tables_.pending;
-    std::vector<std::uint32_t>& entryAfter_ = tables_.entryAfter;
 
     // The name of the global whose record is at `offset`, made at its record.
     std::string_view nameGlobal(std::string_view prefix, std::uint16_t offset);
     // A built-in function's name, made once for each one called.
     std::string_view builtinName(std::uint16_t code);
+    // The name of the function called at `offset`, kept once for each.
+    std::string_view calledName(std::uint16_t offset);
+    // "fp" and the parameter's number, kept once for each number.
+    std::string_view parameterName(int number);
 
     SymbolTable globalNames_;
     SymbolTable functionNames_;
@@ -175,7 +257,14 @@ private:
     // index in the table.
     std::vector<std::string_view> globalNameViews_;
     std::vector<std::string_view> localNameViews_;
-    std::vector<std::pair<std::uint16_t, std::string_view>> builtinNames_;  // by code
+    // Names made once each: built-ins by code, called functions by offset,
+    // parameters by number.
+    KeyIndex builtinIndex_;
+    KeyIndex calledIndex_;
+    KeyIndex parameterIndex_;
+    std::vector<std::string_view> builtinNames_;
+    std::vector<std::string_view> calledNames_;
+    std::vector<std::string_view> parameterNames_;
     std::shared_ptr<TextStore> texts_ = std::make_shared<TextStore>();
     LocalFrame frame_;
 };
@@ -187,11 +276,29 @@ std::string_view Walker::nameGlobal(std::string_view prefix, std::uint16_t offse
     return name;
 }
 
+// The three name caches below are found by key in a hashed index, not a
+// sorted vector: a script can call thousands of different offsets or
+// codes, and putting each new one in its place in a vector moved all the
+// ones behind it.
 std::string_view Walker::builtinName(std::uint16_t code) {
-    const auto at = std::lower_bound(builtinNames_.begin(), builtinNames_.end(), code,
-                                     [](const auto& entry, std::uint16_t c) { return entry.first < c; });
-    if (at != builtinNames_.end() && at->first == code) return at->second;
-    return builtinNames_.insert(at, {code, texts_->keep(predefFuncName(code))})->second;
+    if (const int known = builtinIndex_.find(code); known >= 0) return builtinNames_[static_cast<std::size_t>(known)];
+    builtinIndex_.insert(code, static_cast<int>(builtinNames_.size()));
+    return builtinNames_.emplace_back(texts_->keep(predefFuncName(code)));
+}
+
+std::string_view Walker::calledName(std::uint16_t offset) {
+    // A function's name is given at its first call or at its record, and
+    // stays: what one call of an offset is named, every call of it is.
+    if (const int known = calledIndex_.find(offset); known >= 0) return calledNames_[static_cast<std::size_t>(known)];
+    calledIndex_.insert(offset, static_cast<int>(calledNames_.size()));
+    return calledNames_.emplace_back(texts_->keep(calledFunctionName(functionNames_, offset, header_.mainOffset)));
+}
+
+std::string_view Walker::parameterName(int number) {
+    const auto key = static_cast<std::uint16_t>(number);
+    if (const int known = parameterIndex_.find(key); known >= 0) return parameterNames_[static_cast<std::size_t>(known)];
+    parameterIndex_.insert(key, static_cast<int>(parameterNames_.size()));
+    return parameterNames_.emplace_back(texts_->keep(paramName(number)));
 }
 
 CanonicalScript Walker::run() {
@@ -247,104 +354,134 @@ bool Walker::function(Opcode first, std::uint16_t offset, std::size_t position) 
     localNameViews_.clear();
     frame_.clear();
 
+    // The instructions are gathered in the walk's own table and copied
+    // into the function once, at its exact size: grown in the function
+    // itself they were moved again and again.
+    std::vector<Instruction>& code = tables_.code;
+    code.clear();
+    const auto finish = [&](bool whole) {
+        function.code.assign(code.begin(), code.end());
+        return whole;
+    };
+    Place place;
+    place.kind = Place::Kind::Instruction;
+    place.record = index;
     Opcode opcode = first;
     std::uint16_t at = offset;
     std::size_t from = position;
     while (true) {
-        Place place;
-        place.kind = Place::Kind::Instruction;
-        place.record = index;
-        place.slot = static_cast<std::uint32_t>(function.code.size());
+        place.slot = static_cast<std::uint32_t>(code.size());
         if (opcode == op::StatementStart || opcode == op::NoEffect) {
             entries_.push_back({from, place, true});
         } else {
             entries_.push_back({from, place});
-            Instruction& in = function.code.emplace_back();
+            Instruction& in = code.emplace_back();
             in.opcode = opcode;
             in.offset = at;
-            const bool readable = operand(in, from);
-            if (in.opcode == op::Goto || in.opcode == op::Jump || in.opcode == op::CondJump ||
-                in.opcode == op::DoWhileTest || in.opcode == op::GlobalRef ||
-                in.opcode == op::CallScript) {
+            const WalkStep step =
+                opcode < op::Count ? kWalkSteps[opcode] : WalkStep{Operand::None, Fold::Unreadable, false};
+            const bool readable = operand(in, from, step);
+            if (step.pending) {
                 pending_.push_back({index, place.slot, static_cast<std::uint16_t>(in.number)});
             }
             if (!readable) {
                 script_.stoppedAt = at;
                 script_.stoppedOn = opcode;
-                return false;
+                return finish(false);
             }
         }
-        if (opcode == op::EndFunction || !(reader_.codePos() < 0xFFFF)) return true;
+        if (opcode == op::EndFunction || !(reader_.codePos() < 0xFFFF)) return finish(true);
         at = reader_.codePos();
         from = reader_.position();
         const std::optional<Opcode> next = reader_.readOpcode();
-        if (!next) return false;
+        if (!next) return finish(false);
         opcode = *next;
     }
 }
 
-bool Walker::operand(Instruction& in, std::size_t position) {
-    switch (in.opcode) {
-    case op::Return:
-    case op::Continue:
-    case op::Break:
-    case op::EndFunction:
-    case op::EmptyValue:
-        break;
-    default:
-        if (isUnreadable(in.opcode)) return false;
-        break;
-    }
-    // The operand as the reader delivers it: a return's jump is read and
-    // belongs to it, a continue or a break brings the target its jump holds.
-    const kovrin::Instruction read = reader_.completeInstruction(in.opcode, in.offset, position);
-    switch (in.opcode) {
-    case op::Return:
-    case op::EndFunction:
-    case op::EmptyValue:
+bool Walker::operand(Instruction& in, std::size_t position, const WalkStep step) {
+    switch (step.fold) {
+    case Fold::Unreadable:
+        return false;
+    case Fold::Return:
+        // A return's jump is read and belongs to it.
+        if (reader_.peekByte() == kJumpByte) {
+            reader_.readU8();
+            reader_.readU16();
+        }
         return true;
-    case op::Continue:
-    case op::Break:
+    case Fold::ReaderJump: {
+        // The reader has taken the jump: '+' at `position`, its target in
+        // the two bytes behind it.
+        const std::span<const std::uint8_t> code = reader_.code();
         in.opcode = op::Goto;
-        in.number = read.operand;
+        in.number = static_cast<std::uint16_t>(code[position + 1] | (code[position + 2] << 8));
         return true;
+    }
     default:
         break;
     }
-    in.number = read.operand;
-    if (opcodeInfo(in.opcode).operand == Operand::Text8 || opcodeInfo(in.opcode).operand == Operand::Text16) {
-        in.text = texts_->keepStored(read.stored);
+    std::int64_t number = 0;
+    switch (step.shape) {
+    case Operand::None:
+        break;
+    case Operand::U8:
+        number = reader_.readU8();
+        break;
+    case Operand::U16:
+    case Operand::Target:
+        number = reader_.readU16();
+        break;
+    case Operand::I16:
+        number = reader_.readI16();
+        break;
+    case Operand::I32:
+        number = reader_.readI32();
+        break;
+    case Operand::Text8:
+    case Operand::Text16: {
+        number = step.shape == Operand::Text16 ? reader_.readU16() : reader_.readU8();
+        in.text = texts_->keepStored(reader_.readSpan(static_cast<std::size_t>(number) + 1));
+        break;
     }
-    switch (in.opcode) {
-    case op::Int8Lit:
-    case op::Int16Lit:
+    }
+    if (step.fold == Fold::NoOperand) return true;
+    in.number = number;
+    if (!named_) {
+        // The folds without the names.
+        if (step.fold == Fold::IntLiteral) in.opcode = op::Int32Lit;
+        if (step.fold == Fold::GlobalReference) in.opcode = op::GlobalRef;
+        if (step.fold == Fold::StringLiteral) in.number = 0;
+        return true;
+    }
+    switch (step.fold) {
+    case Fold::IntLiteral:
         in.opcode = op::Int32Lit;
         break;
-    case op::GlobalRef2:
+    case Fold::GlobalReference: {
         in.opcode = op::GlobalRef;
-        [[fallthrough]];
-    case op::GlobalRef:
-        {
-            const int known = globalNames_.find(static_cast<std::uint16_t>(in.number));
-            in.name = known < 0 ? std::string_view(kUnknownGlobal) : globalNameViews_[static_cast<std::size_t>(known)];
-        }
+        const int known = globalNames_.find(static_cast<std::uint16_t>(in.number));
+        in.name = known < 0 ? std::string_view(kUnknownGlobal) : globalNameViews_[static_cast<std::size_t>(known)];
         break;
-    case op::StringLit:
+    }
+    case Fold::StringLiteral:
         in.number = 0;  // the length field: only the text counts
         break;
-    case op::CallScript:
-        in.name = texts_->keep(calledFunctionName(functionNames_, static_cast<std::uint16_t>(in.number),
-                                                  header_.mainOffset));
+    case Fold::ScriptCall:
+        in.name = calledName(static_cast<std::uint16_t>(in.number));
         break;
-    case op::CallBuiltin:
+    case Fold::BuiltinCall:
         in.name = builtinName(static_cast<std::uint16_t>(in.number));
         break;
-    case op::PredefStr:
-    case op::PredefInt:
-        in.name = texts_->keep(predefVariableName(in.opcode, static_cast<unsigned>(in.number)));
+    case Fold::TelixVariable: {
+        std::string spare;
+        const std::string_view name = predefVariableName(in.opcode, static_cast<unsigned>(in.number), spare);
+        // A table's own name lives as long as the program; only a made-up
+        // one needs keeping.
+        in.name = name.data() == spare.data() ? texts_->keep(name) : name;
         break;
-    case op::LocalInt:
-    case op::LocalStr: {
+    }
+    case Fold::LocalDeclaration: {
         const std::uint16_t key = frame_.declare(in.opcode, static_cast<unsigned>(in.number));
         const int known = localNames_.size();
         const std::string_view name = generateName(in.opcode == op::LocalInt ? "Lint" : "Lstring", localNames_, key);
@@ -352,14 +489,13 @@ bool Walker::operand(Instruction& in, std::size_t position) {
         in.name = localNameViews_[static_cast<std::size_t>(localNames_.find(key))];
         break;
     }
-    case op::LocalStrRef:
-    case op::LocalIntRef: {
+    case Fold::LocalReference: {
         const FrameReference ref = frameReference(static_cast<std::int16_t>(in.number));
         if (ref.local) {
             const int known = localNames_.find(ref.localKey);
             in.name = known < 0 ? std::string_view(kUnknownLocal) : localNameViews_[static_cast<std::size_t>(known)];
         } else {
-            in.name = texts_->keep(paramName(ref.parameter + 1));
+            in.name = parameterName(ref.parameter + 1);
         }
         break;
     }
@@ -387,25 +523,38 @@ void Walker::resolve() {
                                    [](const Entry& e) { return e.position > 0xFFFF; });
     const std::span<const Entry> addressable(entries_.data(),
                                              static_cast<std::size_t>(last - entries_.begin()));
-    // For every offset up to the last addressable entry's, the entry it
-    // falls in (one past it), made in one pass over the entries: looking
-    // each reference up by a binary search cost more than the pass does.
-    std::vector<std::uint32_t>& entryAfter = entryAfter_;
-    entryAfter.clear();
+    // For every offset, the number of entries that begin at or before it,
+    // which is the entry it falls in (one past it): a bit for every
+    // position where an entry begins, and for every 64 positions a count
+    // of the entries in front of them. A table of that number for every
+    // offset cost a store for every byte of code (and the clearing of four
+    // bytes for each); a binary search for every reference cost more still.
+    std::vector<std::uint64_t>& starts = tables_.starts;
+    std::vector<std::uint32_t>& startsBefore = tables_.startsBefore;
+    std::size_t covered = 0;  // the positions the bits cover
     if (!addressable.empty()) {
-        entryAfter.resize(addressable.back().position + 1, 0);
-        for (std::size_t k = 0; k < addressable.size(); ++k) {
-            const std::size_t stop = k + 1 < addressable.size() ? addressable[k + 1].position : entryAfter.size();
-            std::fill(entryAfter.begin() + static_cast<std::ptrdiff_t>(addressable[k].position),
-                      entryAfter.begin() + static_cast<std::ptrdiff_t>(stop), static_cast<std::uint32_t>(k + 1));
+        covered = addressable.back().position + 1;
+        const std::size_t words = (covered + 63) / 64;
+        starts.assign(words, 0);
+        startsBefore.resize(words);
+        for (const Entry& e : addressable) starts[e.position / 64] |= std::uint64_t{1} << (e.position % 64);
+        std::uint32_t count = 0;
+        for (std::size_t w = 0; w < words; ++w) {
+            startsBefore[w] = count;
+            count += static_cast<std::uint32_t>(std::popcount(starts[w]));
         }
     }
+    const auto entriesUpTo = [&](std::size_t target) -> std::size_t {
+        if (target >= covered) return addressable.size();
+        // The bits of the positions up to the target's, its own included
+        // (2 << 63 is 0 in unsigned arithmetic, so the last bit takes all).
+        const std::uint64_t upTo = (std::uint64_t{2} << (target % 64)) - 1;
+        return startsBefore[target / 64] + static_cast<std::size_t>(std::popcount(starts[target / 64] & upTo));
+    };
     for (const Pending& p : pending_) {
         Instruction& in = script_.functions[p.function].code[p.slot];
         // The first entry that begins behind the target.
-        const auto after = addressable.begin() +
-                           static_cast<std::ptrdiff_t>(p.target < entryAfter.size() ? entryAfter[p.target]
-                                                                                   : addressable.size());
+        const auto after = addressable.begin() + static_cast<std::ptrdiff_t>(entriesUpTo(p.target));
         Place place;
         if (after == addressable.begin()) {
             place.kind = Place::Kind::Beyond;  // no entry at or before it: cannot happen from 0
@@ -468,11 +617,13 @@ bool isCompiledScript(std::span<const std::uint8_t> file) {
     return header.parse(file) && header.isValid();
 }
 
-CanonicalScript canonicalForm(std::span<const std::uint8_t> file) {
+CanonicalScript canonicalForm(std::span<const std::uint8_t> file, InstructionNames names) {
     SlcHeader header;
     header.parse(file);
     thread_local WalkTables tables;
-    return Walker(header, file.subspan(std::min(file.size(), kSlcHeaderSize)), tables).run();
+    return Walker(header, file.subspan(std::min(file.size(), kSlcHeaderSize)), tables,
+                  names == InstructionNames::Given)
+        .run();
 }
 
 }  // namespace kovrin::check

@@ -134,8 +134,16 @@ struct CanonicalScript {
 // False when `file` is not a compiled script (its header is refused).
 bool isCompiledScript(std::span<const std::uint8_t> file);
 
+// Whether each instruction gets the name the decompiler gives what it
+// refers to (Instruction::name). The names only go into the words of a
+// difference, never into whether two instructions are the same: a caller
+// that first asks only whether two scripts are the same may leave them out
+// (some 7% of the walk) and walk again with them to tell a difference.
+enum class InstructionNames { Given, Left };
+
 // `file` is the whole file, header included, and must be a compiled script.
-CanonicalScript canonicalForm(std::span<const std::uint8_t> file);
+CanonicalScript canonicalForm(std::span<const std::uint8_t> file,
+                              InstructionNames names = InstructionNames::Given);
 
 // True for an opcode the decompiler cannot read inside a function.
 bool isUnreadable(Opcode opcode);

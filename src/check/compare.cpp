@@ -26,7 +26,7 @@ bool takesPlace(Opcode opcode) {
            opcode == op::Goto || opcode == op::GlobalRef || opcode == op::CallScript;
 }
 
-bool same(const Instruction& a, const Instruction& b) {
+inline bool same(const Instruction& a, const Instruction& b) {
     if (a.opcode != b.opcode || a.text != b.text) return false;
     return takesPlace(a.opcode) ? a.place == b.place : a.number == b.number;
 }
@@ -92,8 +92,17 @@ void tell(ItemVerdict& item, DifferenceKind kind, const SourceLines& originalLin
 
 void compareFunction(const Function& original, const Function& rebuilt, ItemVerdict& item,
                      const SourceLines& originalLines, const SourceLines& rebuiltLines) {
+    // The run of instructions that are the same, in a loop of its own: most
+    // functions are the same throughout.
+    const std::size_t common = std::min(original.code.size(), rebuilt.code.size());
+    const Instruction* const x = original.code.data();
+    const Instruction* const y = rebuilt.code.data();
+    std::size_t sameRun = 0;
+    while (sameRun < common && x[sameRun].opcode == y[sameRun].opcode && same(x[sameRun], y[sameRun])) {
+        ++sameRun;
+    }
     const std::size_t n = std::max(original.code.size(), rebuilt.code.size());
-    for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t k = sameRun; k < n; ++k) {
         const Instruction* a = k < original.code.size() ? &original.code[k] : nullptr;
         const Instruction* b = k < rebuilt.code.size() ? &rebuilt.code[k] : nullptr;
         if (a != nullptr && b != nullptr && same(*a, *b)) continue;

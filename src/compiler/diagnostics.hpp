@@ -28,6 +28,10 @@ public:
     bool any() const { return !list_.empty(); }
     // True once an error past the limit was found: the compiler stops.
     bool full() const { return stopped_.has_value(); }
+    // Whether the next error is kept with its words: past the limit only
+    // the place of the first one is, so that words costly to make (a
+    // suggestion looks at every name) need not be made for the others.
+    bool keepsNext() const { return list_.size() < kLimit; }
     std::vector<Diagnostic> take();
     std::vector<Diagnostic> takeWarnings();
 

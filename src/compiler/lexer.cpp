@@ -105,6 +105,17 @@ std::size_t Lexer::highCharacter(std::size_t at) {
 KOVRIN_INLINE bool Lexer::skipSpaceAndComments() {
     const char* const data = source_.data();
     const std::size_t n = source_.size();
+    // Most tokens stand right behind the one before or one space after it,
+    // as kovrin writes them ("( Lint1 + 2 )"): those take no loop.
+    if (pos_ + 1 < n) {
+        const auto here = static_cast<unsigned char>(data[pos_]);
+        const auto next = static_cast<unsigned char>(data[pos_ + 1]);
+        if (here > ' ' && here != '/') return false;
+        if (here == ' ' && next > ' ' && next != '/') {
+            ++pos_;
+            return false;
+        }
+    }
     std::size_t pos = pos_;
     std::uint32_t line = line_;
     std::size_t lineStart = lineStart_;
@@ -166,16 +177,18 @@ KOVRIN_INLINE bool Lexer::skipSpaceAndComments() {
 
 KOVRIN_INLINE void Lexer::scan(Token& token) {
     const bool blank = skipSpaceAndComments();
-    token = Token{};
-    token.blankLineBefore = blank;
+    const std::size_t n = source_.size();
+    const char* const data = source_.data();
+    token.kind = Tok::End;
     token.start = static_cast<std::uint32_t>(pos_);
+    token.length = 0;
     token.line = line_;
     token.column = static_cast<std::uint32_t>(pos_ - lineStart_ + 1);
-    const std::size_t n = source_.size();
+    token.blankLineBefore = blank;
     if (pos_ >= n) return;
 
     const auto at = [&](std::size_t i) -> unsigned char {
-        return i < n ? static_cast<unsigned char>(source_[i]) : 0;
+        return i < n ? static_cast<unsigned char>(data[i]) : 0;
     };
     const auto finish = [&](Tok kind, std::size_t length) {
         token.kind = kind;
@@ -183,12 +196,12 @@ KOVRIN_INLINE void Lexer::scan(Token& token) {
         pos_ += length;
         return;
     };
-    const unsigned char c = at(pos_);
+    const unsigned char c = static_cast<unsigned char>(data[pos_]);
 
     if (isNameStart(c)) {
         std::size_t end = pos_ + 1;
-        while (end < n && isNameChar(at(end))) ++end;
-        const std::string_view word = source_.substr(pos_, end - pos_);
+        while (end < n && isNameChar(static_cast<unsigned char>(data[end]))) ++end;
+        const std::string_view word(data + pos_, end - pos_);
         // The fallback texts of Telix names are one name with a colon and a
         // number in it: "PredefInt:36", "PredefFunc:-1".
         if (at(end) == ':' && isPredefFallbackPrefix(word)) {
@@ -203,7 +216,7 @@ KOVRIN_INLINE void Lexer::scan(Token& token) {
     }
     if (isDigit(c)) {
         std::size_t end = pos_ + 1;
-        while (end < n && isDigit(at(end))) ++end;
+        while (end < n && isDigit(static_cast<unsigned char>(data[end]))) ++end;
         if (isNameChar(at(end))) {
             std::size_t bad = end;
             while (bad < n && isNameChar(at(bad))) ++bad;

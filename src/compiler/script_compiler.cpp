@@ -460,8 +460,14 @@ Compiled Compiler::run() {
 
     for (std::size_t i = 0; i < functions_.size(); ++i) {
         const Function& f = functions_[i];
-        if (!f.defined)
-            diagnostics_.add(f.line, f.column, quoted(f.name) + " was not declared" + didYouMean(f.name, f.callerIndex));
+        if (f.defined) continue;
+        // A suggestion compares the name with every other: made for each of
+        // 10,000 undeclared functions, that was a hundred million
+        // comparisons, for errors past the limit whose words are dropped.
+        diagnostics_.add(f.line, f.column,
+                         diagnostics_.keepsNext()
+                             ? quoted(f.name) + " was not declared" + didYouMean(f.name, f.callerIndex)
+                             : std::string());
     }
     settleForwardGlobals();
     checkArgumentCounts();
@@ -520,6 +526,10 @@ void Compiler::settleForwardGlobals() {
         const auto [at, fresh] = reported.emplace(ref.name, ref.function);
         if (!fresh && at->second == ref.function) continue;
         at->second = ref.function;
+        if (!diagnostics_.keepsNext()) {
+            diagnostics_.add(ref.line, ref.column, std::string());  // past the limit: its place only
+            continue;
+        }
         diagnostics_.add(ref.line, ref.column,
                          quoted(ref.name) + (it != globals_.end() ? " is a function, not a variable"
                                                                   : " was not declared" + didYouMean(ref.name, ref.function)));

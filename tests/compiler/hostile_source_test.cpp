@@ -93,6 +93,29 @@ TEST(HostileSource, CommentsCostTimeInProportionToTheirLength) {
     EXPECT_EQ(diagnostics(lines), "f.slt:800003:3: error: 'x' was not declared\n  x;\n  ^\n");
 }
 
+TEST(HostileSource, UndeclaredNamesPastTheLimitCostNothingMore) {
+    // 100,000 functions called and as many globals used, none declared: a
+    // suggestion for each compared its name with every other one (10^10
+    // comparisons; the test would time out). Past the hundredth error only
+    // the place of the first one left out is kept, so no words are made.
+    std::string calls;
+    std::string uses;
+    for (int i = 0; i < 100000; ++i) {
+        calls += "  f" + std::to_string(i) + "();\n";
+        uses += "  g" + std::to_string(i) + " = 1;\n";
+    }
+    for (const std::string& body : {calls, uses, calls + uses}) {
+        const std::string source = "main()\n{\n" + body + "}\n";
+        const Compiled compiled = compile(source);
+        ASSERT_EQ(compiled.errors.size(), 101u);
+        const char first = body[2];
+        EXPECT_EQ(formatDiagnostic("f.slt", source, compiled.errors.front()),
+                  std::string("f.slt:3:3: error: '") + first + "0' was not declared\n  " + first +
+                      (first == 'f' ? "0();" : "0 = 1;") + "\n  ^\n");
+        EXPECT_EQ(compiled.errors.back().message, "too many errors; stopping here");
+    }
+}
+
 TEST(HostileSource, BinaryFilesStopAfterAHundredErrors) {
     std::mt19937 random(7);
     std::string source;

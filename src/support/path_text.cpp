@@ -26,6 +26,8 @@ std::string directoryPrefix(std::string_view path) {
     return std::string(path.substr(0, fileNameStart(path)));
 }
 
+std::string_view fileNamePart(std::string_view path) { return path.substr(fileNameStart(path)); }
+
 std::string changeExtension(std::string_view path, std::string_view extension) {
     std::size_t nameStart = fileNameStart(path);
     std::size_t dot = path.rfind('.');

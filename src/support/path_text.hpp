@@ -27,6 +27,9 @@ std::string baseName(std::string_view path);
 // comes last); empty when it has none.
 std::string directoryPrefix(std::string_view path);
 
+// The part of the path behind its directory prefix (a view of `path`).
+std::string_view fileNamePart(std::string_view path);
+
 // The path with the extension after the last dot of its file-name part
 // replaced by `extension`; a path without such a dot gets "." + extension.
 // "x.a.slc" -> "x.a.slt", "x" -> "x.slt", "x." -> "x.slt".

@@ -90,7 +90,7 @@ int processMatch(const std::string& found, const std::string& shown, std::string
     // input's identity is not asked for, one system call less for every new
     // output. An input that cannot be read leaves no output behind, not
     // even an empty one.
-    platform::PathLook look = platform::lookAt(platform::pathFromName(output));
+    platform::PathLook look = platform::lookAtName(output);
     std::string& bytes = run.inputBytes;
     std::error_code readError;
     platform::FileIdentity inputId;
@@ -98,7 +98,7 @@ int processMatch(const std::string& found, const std::string& shown, std::string
     // Every name the output may get, the one made from the input's and each
     // one typed at the prompt, passes the same checks before it is used.
     for (bool first = true;; first = false) {
-        if (!first) look = platform::lookAt(platform::pathFromName(output));
+        if (!first) look = platform::lookAtName(output);
         // A link, or a look or an input that told nothing, is asked about by
         // name (links followed).
         const bool plain = look.kind != Kind::Unknown && look.kind != Kind::Link;

@@ -77,7 +77,7 @@ bool namedText(std::span<const std::uint8_t> script, const std::string& shown, c
 
 // One matched file: `found` is the path to open, `shown` its display form,
 // `output` the output's path made from it.
-int processMatch(const std::string& found, const std::string& shown, std::string output,
+int processMatch(const std::string& found, const std::string& shown, std::string& output,
                  const RunOptions& options, RunState& run, std::istream& input, std::ostream& console) {
     const bool overwriteAll = options.overwriteAll;
     WrittenOutputs& written = run.written;
@@ -185,15 +185,22 @@ int processArgument(const std::string& argument, const RunOptions& options, RunS
     }
 
     int failed = 0;
+    // The names are made in the same strings for every match: a batch of
+    // small scripts spent some 1,000 instructions a script on making and
+    // freeing them.
+    std::string shown;
+    std::string output;
+    const std::size_t prefixSize = search.prefix().size();
     do {
-        std::string entryName = found.substr(search.prefix().size());
-        lowercaseInPlace(entryName);
-        std::string shown = search.prefix() + entryName;
-        std::string output =
-            options.outputDirectory
-                ? pathInDirectory(*options.outputDirectory, changeExtension(entryName, "slt"))
-                : changeExtension(shown, "slt");
-        failed |= processMatch(found, shown, std::move(output), options, run, input, console);
+        shown.assign(found);
+        lowercaseInPlace(shown, prefixSize);  // the entry's name, not the directory typed
+        if (options.outputDirectory) {
+            output = pathInDirectory(*options.outputDirectory,
+                                     changeExtension(std::string_view(shown).substr(prefixSize), "slt"));
+        } else {
+            changeExtension(shown, "slt", output);
+        }
+        failed |= processMatch(found, shown, output, options, run, input, console);
     } while (search.findNext(found));
     return failed;
 }

@@ -21,15 +21,25 @@ std::uint32_t Progress::reached(std::uint16_t position) {
     if (percent > shown_) {
         shown_ = percent;
         if (console_ != nullptr) {
-            // Made whole and handed to the console's buffer in one step: it
-            // is written up to a hundred times for every script, and it
-            // needs none of the stream's formatting. Where offsets wrap the
+            // Handed to the console's buffer a character at a time, through
+            // its inline put: a figure is written some forty times for every
+            // script and needs none of the stream's formatting, and the
+            // buffer's own call for a few bytes (a virtual call and a copy)
+            // cost more than making the figure. Where offsets wrap the
             // figure passes 100, up to seven digits.
-            char text[16] = {'\r'};
-            char* end = std::to_chars(text + 1, text + sizeof text, percent).ptr;
-            *end++ = '%';
-            *end++ = '\r';
-            if (std::streambuf* buffer = console_->rdbuf()) buffer->sputn(text, end - text);
+            if (std::streambuf* buffer = console_->rdbuf()) {
+                buffer->sputc('\r');
+                if (percent < 100) {
+                    if (percent >= 10) buffer->sputc(static_cast<char>('0' + percent / 10));
+                    buffer->sputc(static_cast<char>('0' + percent % 10));
+                } else {
+                    char digits[8];
+                    const char* end = std::to_chars(digits, digits + sizeof digits, percent).ptr;
+                    for (const char* digit = digits; digit != end; ++digit) buffer->sputc(*digit);
+                }
+                buffer->sputc('%');
+                buffer->sputc('\r');
+            }
         }
     }
     if (total_ == 0) return 0x10000u;

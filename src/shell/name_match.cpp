@@ -79,9 +79,7 @@ std::string nameKey(std::string_view name) {
 void appendNameKey(std::string_view name, std::string& key) {
     const std::size_t from = key.size();
     key += name;
-    for (std::size_t i = from; i < key.size(); ++i) {
-        if (key[i] >= 'A' && key[i] <= 'Z') key[i] = static_cast<char>(key[i] - 'A' + 'a');
-    }
+    lowercaseInPlace(key, from);
 }
 
 #endif

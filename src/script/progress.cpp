@@ -8,6 +8,13 @@ namespace kovrin {
 
 void Progress::start(std::uint16_t total) {
     total_ = total;
+    // A division's latency for every figure, some forty a script, was most
+    // of what working the figure out cost. With r = 2^40 / total + 1,
+    // x * r / 2^40 exceeds x / total by less than x / 2^40 < 2^-17 for
+    // every x = position * 100 < 2^23, while x / total falls short of the
+    // next whole number by at least 1 / total > 2^-17 (total < 2^16): the
+    // whole part is the same.
+    reciprocal_ = total != 0 ? (std::uint64_t{1} << 40) / total + 1 : 0;
     shown_ = -1;
     update(0);
 }
@@ -15,8 +22,7 @@ void Progress::start(std::uint16_t total) {
 std::uint32_t Progress::reached(std::uint16_t position) {
     std::int32_t percent = 100;  // an empty code area counts as read
     if (total_ != 0) {
-        percent = static_cast<std::int32_t>(static_cast<std::uint32_t>(position) * 100u /
-                                            static_cast<std::uint32_t>(total_));
+        percent = static_cast<std::int32_t>((std::uint64_t{position} * 100u * reciprocal_) >> 40);
     }
     if (percent > shown_) {
         shown_ = percent;

@@ -133,13 +133,16 @@ void temporaryName(const std::string& target, std::string& name) {
     hidden += tag;
     name = platform::nameFromPath(path.parent_path() / platform::pathFromName(hidden));
 #else
+    // The directory, a dot, the name and the tag, copied into place.
     const std::size_t slash = target.rfind('/');
     const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
-    name.clear();
-    name.append(target, 0, nameAt);
-    name += '.';
-    name.append(target, nameAt);
-    name += tag;
+    constexpr std::size_t kTagSize = 17;
+    name.resize(target.size() + 1 + kTagSize);
+    char* at = name.data();
+    std::memcpy(at, target.data(), nameAt);
+    at[nameAt] = '.';
+    std::memcpy(at + nameAt + 1, target.data() + nameAt, target.size() - nameAt);
+    std::memcpy(at + target.size() + 1, tag, kTagSize);
 #endif
 }
 

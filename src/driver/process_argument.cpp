@@ -76,7 +76,8 @@ bool namedText(std::span<const std::uint8_t> script, const std::string& shown, c
 }
 
 // One matched file: `found` is the path to open, `shown` its display form,
-// `output` the output's path made from it.
+// `output` the output's path made from it (a name typed at the prompt takes
+// its place).
 int processMatch(const std::string& found, const std::string& shown, std::string& output,
                  const RunOptions& options, RunState& run, std::istream& input, std::ostream& console) {
     const bool overwriteAll = options.overwriteAll;

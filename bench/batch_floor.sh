@@ -12,7 +12,10 @@
 # before a change) it is timed too, in the same rounds. The commands run in
 # turn, A B floor A B floor ..., each timed alone (removing the outputs
 # before a "new outputs" run is not timed); the medians and the ratios to
-# the floor are printed.
+# the floor are printed, then each command's ratio to the floor taken round
+# by round (the floor run beside it), as the median of the rounds and their
+# range: on a shared machine whose speed drifts, the rounds' ratios move
+# less than the medians of the times.
 set -euo pipefail
 kovrin=$(realpath "$1")
 floor=$(realpath "$2")
@@ -65,6 +68,13 @@ for count in 1000 10000; do
             [[ $label == floor ]] && continue
             t=$(median <"$work/t.$kind.$label")
             line+=", $label $(printf '%.1f' "$(echo "$t * 1000" | bc -l)") ms ($(printf '%.2f' "$(echo "$t / $f" | bc -l)") x floor)"
+        done
+        echo "$line"
+        line="    round by round:"
+        for label in "${labels[@]}"; do
+            [[ $label == floor ]] && continue
+            paste "$work/t.$kind.$label" "$work/t.$kind.floor" | awk '{ print $1 / $2 }' >"$work/r"
+            line+=" $label $(printf '%.2f' "$(median <"$work/r")") x floor ($(sort -g "$work/r" | head -1 | xargs printf '%.2f') to $(sort -g "$work/r" | tail -1 | xargs printf '%.2f'))"
         done
         echo "$line"
     done

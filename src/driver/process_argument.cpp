@@ -1,7 +1,9 @@
 #include "driver/process_argument.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -74,25 +76,30 @@ bool namedText(std::span<const std::uint8_t> script, const std::string& shown, c
 }
 
 // One matched file: `found` is the path to open, `shown` its display form,
-// `output` the output's path made from it.
-int processMatch(const std::string& found, const std::string& shown, std::string output,
+// `output` the output's path made from it (a name typed at the prompt takes
+// its place).
+int processMatch(const std::string& found, const std::string& shown, std::string& output,
                  const RunOptions& options, RunState& run, std::istream& input, std::ostream& console) {
     const bool overwriteAll = options.overwriteAll;
     WrittenOutputs& written = run.written;
     using Kind = platform::PathLook::Kind;
-    // The input is read first, and reported after the questions as before:
-    // the descriptor it is read through tells its identity, which the one
-    // look at each output name is compared with. An input that cannot be
-    // read leaves no output behind, not even an empty one.
+    // The output's name is looked at first, then the input is read (and
+    // reported after the questions as before). The descriptor it is read
+    // through tells its identity, which each look is compared with. Where
+    // nothing has the output's name the input cannot be it, and no name is
+    // typed at the prompt either (it follows only an existing output): the
+    // input's identity is not asked for, one system call less for every new
+    // output. An input that cannot be read leaves no output behind, not
+    // even an empty one.
+    platform::PathLook look = platform::lookAtName(output);
     std::string& bytes = run.inputBytes;
     std::error_code readError;
     platform::FileIdentity inputId;
-    const bool read = readWholeFile(found, bytes, readError, &inputId);
+    const bool read = readWholeFile(found, bytes, readError, look.kind == Kind::Absent ? nullptr : &inputId);
     // Every name the output may get, the one made from the input's and each
     // one typed at the prompt, passes the same checks before it is used.
-    platform::PathLook look;
-    for (;;) {
-        look = platform::lookAt(platform::pathFromName(output));
+    for (bool first = true;; first = false) {
+        if (!first) look = platform::lookAtName(output);
         // A link, or a look or an input that told nothing, is asked about by
         // name (links followed).
         const bool plain = look.kind != Kind::Unknown && look.kind != Kind::Link;
@@ -103,7 +110,7 @@ int processMatch(const std::string& found, const std::string& shown, std::string
             console << "Kovrin -- Output file " << displayPath(output) << " is the input file.\n";
             return 1;
         }
-        if (const std::string* earlier = written.writtenForAnother(output, found, !plain)) {
+        if (const std::optional<std::string_view> earlier = written.writtenForAnother(output, found, !plain)) {
             console << ("Kovrin -- Output file " + displayPath(output) + " was already written for " +
                         displayPath(*earlier) + ".\n");
             return 1;
@@ -179,15 +186,22 @@ int processArgument(const std::string& argument, const RunOptions& options, RunS
     }
 
     int failed = 0;
+    // The names are made in the same strings for every match: a batch of
+    // small scripts spent some 1,000 instructions a script on making and
+    // freeing them.
+    std::string shown;
+    std::string output;
+    const std::size_t prefixSize = search.prefix().size();
     do {
-        std::string entryName = found.substr(search.prefix().size());
-        lowercaseInPlace(entryName);
-        std::string shown = search.prefix() + entryName;
-        std::string output =
-            options.outputDirectory
-                ? pathInDirectory(*options.outputDirectory, changeExtension(entryName, "slt"))
-                : changeExtension(shown, "slt");
-        failed |= processMatch(found, shown, std::move(output), options, run, input, console);
+        shown.assign(found);
+        lowercaseInPlace(shown, prefixSize);  // the entry's name, not the directory typed
+        if (options.outputDirectory) {
+            output = pathInDirectory(*options.outputDirectory,
+                                     changeExtension(std::string_view(shown).substr(prefixSize), "slt"));
+        } else {
+            changeExtension(shown, "slt", output);
+        }
+        failed |= processMatch(found, shown, output, options, run, input, console);
     } while (search.findNext(found));
     return failed;
 }

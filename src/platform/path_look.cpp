@@ -13,14 +13,18 @@ namespace kovrin::platform {
 
 PathLook lookAt(const std::filesystem::path&) { return PathLook{}; }
 
+PathLook lookAtName(const std::string&) { return PathLook{}; }
+
 FileIdentity identityOf(std::FILE*) { return FileIdentity{}; }
 
 #else
 
-PathLook lookAt(const std::filesystem::path& path) {
+namespace {
+
+PathLook lookAtPath(const char* path) {
     PathLook look;
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) {
+    if (::lstat(path, &info) != 0) {
         // A name that is missing, or whose directory is: the file made
         // there fails as it would after any other look.
         if (errno == ENOENT) look.kind = PathLook::Kind::Absent;
@@ -41,6 +45,12 @@ PathLook lookAt(const std::filesystem::path& path) {
     }
     return look;
 }
+
+}  // namespace
+
+PathLook lookAt(const std::filesystem::path& path) { return lookAtPath(path.c_str()); }
+
+PathLook lookAtName(const std::string& name) { return lookAtPath(name.c_str()); }
 
 FileIdentity identityOf(std::FILE* file) {
     struct stat info {};

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 namespace kovrin::platform {
 
@@ -50,6 +51,9 @@ struct PathLook {
 
 // One lstat of `path`.
 PathLook lookAt(const std::filesystem::path& path);
+// The same for the file `name` names (platform/file_names.hpp), without a
+// std::filesystem::path made of it (which takes the name apart first).
+PathLook lookAtName(const std::string& name);
 
 // The identity of the file `file` is open on (an fstat of its descriptor).
 FileIdentity identityOf(std::FILE* file);

@@ -34,6 +34,9 @@ public:
 
 private:
     std::ostream* console_;
+    // position * 100 * reciprocal_ >> 40 is position * 100 / total_,
+    // without a division (see start()).
+    std::uint64_t reciprocal_ = 0;
     std::uint16_t total_ = 0;
     std::int32_t shown_ = -1;
 };

@@ -35,6 +35,8 @@ std::string nameKey(std::string_view name) {
     return platform::nameFromPath(std::filesystem::path(upperWide(name)));
 }
 
+void appendNameKey(std::string_view name, std::string& key) { key += nameKey(name); }
+
 // UTF-16 surrogate pairs are joined into one character, so that "?" stands
 // for the whole of it.
 std::u32string foldedName(std::string_view utf8) {
@@ -69,9 +71,15 @@ bool entryNameMatches(std::string_view patternComponent, std::string_view entryN
 }
 
 std::string nameKey(std::string_view name) {
-    std::string key(name);
-    lowercaseInPlace(key);
+    std::string key;
+    appendNameKey(name, key);
     return key;
+}
+
+void appendNameKey(std::string_view name, std::string& key) {
+    const std::size_t from = key.size();
+    key += name;
+    lowercaseInPlace(key, from);
 }
 
 #endif

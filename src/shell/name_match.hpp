@@ -24,6 +24,8 @@ bool entryNameMatches(std::string_view patternComponent, std::string_view entryN
 // A key that two names the file system takes for one share: the name with
 // A to Z lower-cased on POSIX, upper-cased as Windows folds names there.
 std::string nameKey(std::string_view name);
+// The same key put at the end of `key`, whose storage serves again.
+void appendNameKey(std::string_view name, std::string& key);
 
 #ifdef _WIN32
 // The characters of a UTF-8 name, upper-cased as Windows folds names: two

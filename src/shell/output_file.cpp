@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <random>
 #include <streambuf>
 
+#include "platform/file_io.hpp"
 #include "platform/file_names.hpp"
 
 namespace kovrin {
@@ -21,9 +21,9 @@ namespace {
 // The error of the C library call that just failed.
 std::error_code lastError() { return {errno != 0 ? errno : EIO, std::generic_category()}; }
 
-// A stream buffer over a C stream that keeps the first error it meets. The
-// C stream itself is left unbuffered: this buffer gathers the text into
-// large writes, and a write that fails is seen when it is made.
+// A stream buffer over an open file that keeps the first error it meets.
+// The file itself is unbuffered: this buffer gathers the text into large
+// writes, and a write that fails is seen when it is made.
 //
 // A text begins in 8 KB of the buffer's own and, once it outgrows them,
 // goes on in 64 KB taken for it. Most sources are a few kilobytes; a 64 KB
@@ -32,8 +32,12 @@ std::error_code lastError() { return {errno != 0 ? errno : EIO, std::generic_cat
 // for every file of a batch.
 class FileBuffer : public std::streambuf {
 public:
-    explicit FileBuffer(std::FILE* file) : file_(file) {
-        std::setvbuf(file_, nullptr, _IONBF, 0);
+    FileBuffer() { setp(small_, small_ + sizeof small_); }
+
+    // A new text, written to `file`.
+    void start(platform::FileHandle* file) {
+        file_ = file;
+        error_.clear();
         setp(small_, small_ + sizeof small_);
     }
 
@@ -79,13 +83,13 @@ private:
     bool put(const char* text, std::size_t n) {
         if (error_) return false;
         errno = 0;
-        if (std::fwrite(text, 1, n, file_) != n) error_ = lastError();
+        if (!file_->writeAll(text, n)) error_ = lastError();
         return !error_;
     }
 
     static constexpr std::size_t kLargeSize = 1 << 16;
 
-    std::FILE* file_;
+    platform::FileHandle* file_ = nullptr;
     std::error_code error_;
     std::unique_ptr<char[]> large_;
     char small_[1 << 13];
@@ -107,12 +111,13 @@ fs::path followLinks(fs::path path, fs::file_status& status, std::error_code& er
     return {};
 }
 
-// A name for the temporary file beside `target`: hidden (it begins with a
-// dot, so that no pattern of this tool finds it) and unlikely to be taken.
-// On POSIX the name is put together in the path's own text: taking the path
-// apart into its parent and its name, as std::filesystem does, cost as much
-// as a third of what a small script's output takes to set up.
-fs::path temporaryName(const fs::path& target) {
+// A name for the temporary file beside `target`, put in `name`: hidden (it
+// begins with a dot, so that no pattern of this tool finds it) and unlikely
+// to be taken. On POSIX the name is put together in the path's own text:
+// taking the path apart into its parent and its name, as std::filesystem
+// does, cost as much as a third of what a small script's output takes to
+// set up.
+void temporaryName(const std::string& target, std::string& name) {
     static std::mt19937_64 random(
         std::random_device{}() ^
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
@@ -122,56 +127,66 @@ fs::path temporaryName(const fs::path& target) {
     for (int i = 12; i >= 1; --i, bits >>= 4) tag[i] = "0123456789abcdef"[bits & 0xF];
     std::memcpy(tag + 13, ".tmp", 5);
 #ifdef _WIN32
-    std::string name = ".";
-    name += platform::nameFromPath(target.filename());
-    name += tag;
-    return target.parent_path() / platform::pathFromName(name);
+    const fs::path path = platform::pathFromName(target);
+    std::string hidden = ".";
+    hidden += platform::nameFromPath(path.filename());
+    hidden += tag;
+    name = platform::nameFromPath(path.parent_path() / platform::pathFromName(hidden));
 #else
-    const std::string& whole = target.native();
-    const std::size_t slash = whole.rfind('/');
+    // The directory, a dot, the name and the tag, copied into place.
+    const std::size_t slash = target.rfind('/');
     const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
-    std::string name;
-    name.reserve(whole.size() + 20);
-    name.append(whole, 0, nameAt);
-    name += '.';
-    name.append(whole, nameAt);
-    name += tag;
-    return fs::path(std::move(name));
+    constexpr std::size_t kTagSize = 17;
+    name.resize(target.size() + 1 + kTagSize);
+    char* at = name.data();
+    std::memcpy(at, target.data(), nameAt);
+    at[nameAt] = '.';
+    std::memcpy(at + nameAt + 1, target.data() + nameAt, target.size() - nameAt);
+    std::memcpy(at + target.size() + 1, tag, kTagSize);
 #endif
 }
 
 }  // namespace
 
+// Everything but the file is kept from one output to the next (the stream
+// and its buffers, the names' storage): a stream made and destroyed for every
+// output, its locale and all, cost a small script's output some 2,000
+// instructions. One is kept for each thread.
 struct OutputFile::Impl {
-    Impl(std::FILE* f, fs::path target, fs::path temporary)
-        : file(f), target(std::move(target)), temporary(std::move(temporary)), buffer(f), stream(&buffer) {}
+    Impl() : stream(&buffer) {}
 
-    std::FILE* file;
-    fs::path target;     // the file the text is for
-    fs::path temporary;  // where it is written; empty when written in place
+    platform::FileHandle file;
+    std::string target;     // the file the text is for
+    std::string temporary;  // where it is written; empty when written in place
     FileBuffer buffer;
     std::ostream stream;
 };
 
+std::unique_ptr<OutputFile::Impl>& OutputFile::spare() {
+    thread_local std::unique_ptr<Impl> kept;
+    return kept;
+}
+
 OutputFile::OutputFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 OutputFile::~OutputFile() {
-    if (impl_->file != nullptr) std::fclose(impl_->file);
-    std::error_code ignored;
-    if (!impl_->temporary.empty()) fs::remove(impl_->temporary, ignored);
+    impl_->file.close();
+    if (!impl_->temporary.empty()) platform::removeFile(impl_->temporary);
+    if (!spare()) spare() = std::move(impl_);
 }
 
 std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::error_code& error, Mode mode,
                                              const platform::PathLook* look) {
-    const char* const writeMode = mode == Mode::Binary ? "wb" : "w";
+    const bool text = mode == Mode::Text;
     error.clear();
     using Kind = platform::PathLook::Kind;
     fs::file_status status;
-    fs::path target;
+    std::unique_ptr<Impl> impl = spare() ? std::move(spare()) : std::make_unique<Impl>();
+    std::string& target = impl->target;
     bool mayWrite = false;  // known to be writable without the probe
     if (look != nullptr && look->kind != Kind::Unknown && look->kind != Kind::Link) {
         // What followLinks would have found with a look of its own.
-        target = platform::pathFromName(path);
+        target = path;
         switch (look->kind) {
         case Kind::Absent: status = fs::file_status(fs::file_type::not_found); break;
         case Kind::Regular: status = fs::file_status(fs::file_type::regular); break;
@@ -180,8 +195,9 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::error
         }
         mayWrite = look->ownerWrites;
     } else {
-        target = followLinks(platform::pathFromName(path), status, error);
+        const fs::path followed = followLinks(platform::pathFromName(path), status, error);
         if (error) return nullptr;
+        target = platform::nameFromPath(followed);
     }
 
     // Said so on every system (Windows would answer "Permission denied").
@@ -189,39 +205,40 @@ std::unique_ptr<OutputFile> OutputFile::open(const std::string& path, std::error
         error = std::make_error_code(std::errc::is_a_directory);
         return nullptr;
     }
+    const auto opened = [&impl]() {
+        impl->buffer.start(&impl->file);
+        // What a fresh stream would have: no error, the default formatting.
+        impl->stream.clear();
+        impl->stream.flags(std::ios_base::skipws | std::ios_base::dec);
+        impl->stream.width(0);
+        impl->stream.precision(6);
+        impl->stream.fill(' ');
+        return std::unique_ptr<OutputFile>(new OutputFile(std::move(impl)));
+    };
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         errno = 0;
-        std::FILE* file = platform::openPath(target, writeMode);
-        if (file == nullptr) {
+        impl->file = platform::FileHandle::openForWriting(target, text);
+        if (!impl->file.isOpen()) {
             error = lastError();
             return nullptr;
         }
-        return std::unique_ptr<OutputFile>(new OutputFile(std::make_unique<Impl>(file, target, fs::path())));
+        impl->temporary.clear();
+        return opened();
     }
     if (fs::exists(status) && !mayWrite) {
         // Whether the user may write the file: opening it to append changes
         // nothing in it.
         errno = 0;
-        if (!platform::mayAppendTo(target)) {
+        if (!platform::mayAppendTo(platform::pathFromName(target))) {
             error = lastError();
             return nullptr;
         }
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path temporary = temporaryName(target);
+        temporaryName(target, impl->temporary);
         errno = 0;
-        std::FILE* file = platform::createNewFile(temporary, writeMode);  // created, never taken over
-        if (file == nullptr && errno == EINVAL) {
-            // A C library without C11's exclusive mode: a look for the
-            // name stands in for it.
-            std::error_code ec;
-            const bool taken = fs::exists(temporary, ec);
-            errno = ec ? ec.value() : taken ? EEXIST : 0;
-            if (errno == 0) file = platform::openPath(temporary, writeMode);
-        }
-        if (file != nullptr) {
-            return std::unique_ptr<OutputFile>(new OutputFile(std::make_unique<Impl>(file, target, temporary)));
-        }
+        impl->file = platform::FileHandle::createNew(impl->temporary, text);  // created, never taken over
+        if (impl->file.isOpen()) return opened();
         if (errno != EEXIST) {
             error = lastError();
             return nullptr;
@@ -237,13 +254,11 @@ std::error_code OutputFile::commit() {
     impl_->stream.flush();
     std::error_code error = impl_->buffer.error();
     errno = 0;
-    const int closed = std::fclose(impl_->file);
-    impl_->file = nullptr;
-    if (closed != 0 && !error) error = lastError();
+    const bool closed = impl_->file.close();
+    if (!closed && !error) error = lastError();
     if (impl_->temporary.empty()) return error;
-    if (!error) fs::rename(impl_->temporary, impl_->target, error);
-    std::error_code ignored;
-    if (error) fs::remove(impl_->temporary, ignored);
+    if (!error) error = platform::renameFile(impl_->temporary, impl_->target);
+    if (error) platform::removeFile(impl_->temporary);
     impl_->temporary.clear();
     return error;
 }

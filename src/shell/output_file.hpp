@@ -26,8 +26,9 @@
 // written in the platform's text mode (CR LF on Windows), bytes as they are.
 //
 // Every failure comes back as the system's error, for the message to name.
-// Names of the file system are used as given: the platform part (opening
-// files by name, the temporary name) lives in output_file.cpp alone.
+// Names of the file system are used as given: the files are opened, renamed
+// and removed through platform/file_io.hpp, and the temporary name is made
+// in output_file.cpp alone.
 #pragma once
 
 #include <cstdint>
@@ -71,6 +72,8 @@ public:
 private:
     struct Impl;
     explicit OutputFile(std::unique_ptr<Impl> impl);
+    // The parts kept for the next output of this thread.
+    static std::unique_ptr<Impl>& spare();
     std::unique_ptr<Impl> impl_;
 };
 

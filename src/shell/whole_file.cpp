@@ -1,10 +1,10 @@
 #include "shell/whole_file.hpp"
 
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <type_traits>
 
+#include "platform/file_io.hpp"
 #include "platform/file_names.hpp"
 
 namespace kovrin {
@@ -18,32 +18,33 @@ bool readInto(const std::string& path, Bytes& bytes, std::error_code& error, pla
     bytes.clear();
     if (identity != nullptr) *identity = platform::FileIdentity{};
     errno = 0;
-    std::FILE* file = platform::openFile(path, "rb");
-    if (file == nullptr) {
+    platform::FileHandle file = platform::FileHandle::openForReading(path);
+    if (!file.isOpen()) {
         error = systemError();
         std::error_code kindError;
         if (std::filesystem::is_directory(platform::pathFromName(path), kindError))
             error = std::make_error_code(std::errc::is_a_directory);
         return false;
     }
-    // Read in large chunks of its own, the stream needs no buffer (nor to
-    // ask the file system what size one should have).
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    if (identity != nullptr) *identity = platform::identityOf(file);
-    typename Bytes::value_type chunk[1 << 16];
-    std::size_t got = 0;
-    do {
-        got = std::fread(chunk, 1, sizeof chunk, file);
-        if constexpr (std::is_same_v<Bytes, std::string>) {
-            bytes.append(chunk, got);
-        } else {
-            bytes.insert(bytes.end(), chunk, chunk + got);
+    if (identity != nullptr) *identity = file.identity();
+    // Read in large chunks until the file has no more to give.
+    char chunk[1 << 16];
+    for (;;) {
+        errno = 0;
+        const long long got = file.read(chunk, sizeof chunk);
+        if (got < 0) {
+            error = systemError();
+            return false;
         }
-    } while (got == sizeof chunk);
-    const bool failed = std::ferror(file) != 0;
-    if (failed) error = systemError();
-    std::fclose(file);
-    return !failed;
+        if (got == 0) return true;
+        const auto n = static_cast<std::size_t>(got);
+        if constexpr (std::is_same_v<Bytes, std::string>) {
+            bytes.append(chunk, n);
+        } else {
+            bytes.insert(bytes.end(), reinterpret_cast<const std::uint8_t*>(chunk),
+                         reinterpret_cast<const std::uint8_t*>(chunk) + n);
+        }
+    }
 }
 
 }  // namespace

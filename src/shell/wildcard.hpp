@@ -29,10 +29,29 @@ bool basicWildcardMatch(std::basic_string_view<Char> pattern, std::basic_string_
         pattern[2] == kStar)
         return true;
 
+    // What follows the last "*" has a length of its own and must match the
+    // end of the name: it is compared there first. A pattern such as
+    // "*.slc" then costs a few compares for every name of a directory,
+    // matching or not, where the walk below would retry the tail at every
+    // character of the name; the walk is left the part up to that star.
+    constexpr std::size_t kNone = std::basic_string_view<Char>::npos;
+    const std::size_t lastStar = pattern.rfind(kStar);
+    if (lastStar != kNone) {
+        const std::size_t tail = pattern.size() - lastStar - 1;
+        if (tail > name.size()) return false;
+        const std::size_t at = name.size() - tail;
+        for (std::size_t i = 0; i < tail; ++i) {
+            const Char c = pattern[lastStar + 1 + i];
+            if (c != kAny && fold(c) != fold(name[at + i])) return false;
+        }
+        pattern = pattern.substr(0, lastStar + 1);
+        name = name.substr(0, at);
+        if (lastStar == 0) return true;
+    }
+
     // Greedy walk that backtracks only to the most recent "*": each star
     // retries with one more character swallowed, so the cost stays
     // proportional to pattern length times name length.
-    constexpr std::size_t kNone = std::basic_string_view<Char>::npos;
     std::size_t p = 0;
     std::size_t n = 0;
     std::size_t star = kNone;

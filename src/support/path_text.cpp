@@ -6,10 +6,16 @@ namespace {
 
 constexpr std::string_view kSeparators = "\\/:";
 
-// Position just behind the directory part, 0 when there is none.
+// Position just behind the directory part, 0 when there is none. A loop of
+// its own: find_last_of looks every character up in the set with a call of
+// memchr, which made this a few hundred instructions for every output name
+// of a batch.
 std::size_t fileNameStart(std::string_view path) {
-    std::size_t last = path.find_last_of(kSeparators);
-    return last == std::string_view::npos ? 0 : last + 1;
+    for (std::size_t i = path.size(); i != 0; --i) {
+        const char c = path[i - 1];
+        if (c == '\\' || c == '/' || c == ':') return i;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -26,10 +32,17 @@ std::string directoryPrefix(std::string_view path) {
     return std::string(path.substr(0, fileNameStart(path)));
 }
 
+std::string_view fileNamePart(std::string_view path) { return path.substr(fileNameStart(path)); }
+
 std::string changeExtension(std::string_view path, std::string_view extension) {
+    std::string result;
+    changeExtension(path, extension, result);
+    return result;
+}
+
+void changeExtension(std::string_view path, std::string_view extension, std::string& result) {
     std::size_t nameStart = fileNameStart(path);
     std::size_t dot = path.rfind('.');
-    std::string result;
     if (dot != std::string_view::npos && dot >= nameStart) {
         result.assign(path.substr(0, dot + 1));
     } else {
@@ -37,12 +50,14 @@ std::string changeExtension(std::string_view path, std::string_view extension) {
         result += '.';
     }
     result += extension;
-    return result;
 }
 
-void lowercaseInPlace(std::string& text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+void lowercaseInPlace(std::string& text, std::size_t from) {
+    // Through pointers fixed beforehand (a store of a char may change the
+    // string's own fields, which a loop over text[i] then loads again).
+    if (from >= text.size()) return;
+    for (char *at = text.data() + from, *end = text.data() + text.size(); at != end; ++at) {
+        if (*at >= 'A' && *at <= 'Z') *at = static_cast<char>(*at - 'A' + 'a');
     }
 }
 

@@ -27,13 +27,20 @@ std::string baseName(std::string_view path);
 // comes last); empty when it has none.
 std::string directoryPrefix(std::string_view path);
 
+// The part of the path behind its directory prefix (a view of `path`).
+std::string_view fileNamePart(std::string_view path);
+
 // The path with the extension after the last dot of its file-name part
 // replaced by `extension`; a path without such a dot gets "." + extension.
 // "x.a.slc" -> "x.a.slt", "x" -> "x.slt", "x." -> "x.slt".
 std::string changeExtension(std::string_view path, std::string_view extension);
+// The same put in `result`, whose storage serves again (`path` must not be
+// a view of it).
+void changeExtension(std::string_view path, std::string_view extension, std::string& result);
 
-// Turns the letters A to Z into a to z; every other byte stays.
-void lowercaseInPlace(std::string& text);
+// Turns the letters A to Z from position `from` on into a to z; every other
+// byte stays.
+void lowercaseInPlace(std::string& text, std::size_t from = 0);
 
 // Cuts the text after its last character that is not white space (blank,
 // tab, line feed, vertical tab, form feed, carriage return). Leading white

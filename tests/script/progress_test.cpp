@@ -38,6 +38,30 @@ TEST(Progress, ShowsOnlyGrowingFigures) {
     }
 }
 
+// Every position of a code area, for totals of every size class: the
+// figures are those of a plain division.
+TEST(Progress, FiguresAreThoseOfAPlainDivision) {
+    for (const std::uint16_t total :
+         {std::uint16_t{1}, std::uint16_t{3}, std::uint16_t{7}, std::uint16_t{99}, std::uint16_t{100},
+          std::uint16_t{101}, std::uint16_t{641}, std::uint16_t{997}, std::uint16_t{4099}, std::uint16_t{32768},
+          std::uint16_t{65521}, std::uint16_t{65534}, std::uint16_t{65535}}) {
+        std::ostringstream console;
+        Progress progress(&console);
+        progress.start(total);
+        std::string expected = "\r0%\r";
+        long shown = 0;
+        for (std::uint32_t position = 0; position <= 0xFFFF; ++position) {
+            progress.update(static_cast<std::uint16_t>(position));
+            const long percent = static_cast<long>(position) * 100 / total;
+            if (percent > shown) {
+                shown = percent;
+                expected += '\r' + std::to_string(percent) + "%\r";
+            }
+        }
+        ASSERT_EQ(console.str(), expected) << "total " << total;
+    }
+}
+
 TEST(Progress, EachOpcodeReadShowsThePositionBeforeIt) {
     const std::vector<std::uint8_t> code = {0x00, 0x26, 0x42, 0x00};
     std::ostringstream console;

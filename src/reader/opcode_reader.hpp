@@ -85,6 +85,24 @@ public:
         }
         return readOpcodeSlow();
     }
+    // As readOpcode(), the end of the input told by the result (false, and
+    // `opcode` left as it was): a loop that reads an opcode at every step
+    // keeps it where it is, where an optional went through memory.
+    bool readOpcodeInto(Opcode& opcode) {
+        if (codePos_ < watchNext_ && pos_ < code_.size()) {
+            const std::uint8_t b = code_[pos_];
+            if (b != kJumpByte && b != kAmpersandByte) {
+                ++pos_;
+                ++codePos_;
+                opcode = b;
+                return true;
+            }
+        }
+        const std::optional<Opcode> slow = readOpcodeSlow();
+        if (!slow) return false;
+        opcode = *slow;
+        return true;
+    }
 
     // The while loops to ask before a continue or a break is delivered;
     // nullptr asks none. They must outlive their use.

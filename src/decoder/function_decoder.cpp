@@ -80,20 +80,32 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
         }
 
         // A run of expression steps (names, numbers, operators, calls,
-        // frame references) is decoded in a loop of its own: none of them
-        // makes a record, so the record that the next instruction begins,
-        // and the first record of the statement, stay what they are for
-        // the whole run, and only the braces and labels due at an offset
-        // and the end of the block are looked at behind each step. An
-        // offset with something due, and the first instruction that is not
-        // an expression step, leave the run for the walk's own steps.
-        if (ExpressionStep expression = expressionStep(op); expression != nullptr || isFrameReference(op)) {
-            const int record = static_cast<int>(body.lines.size());
+        // frame references) and the expression statements they make is
+        // decoded in a loop of its own: only a statement makes a record, so
+        // the record that the next instruction begins, and the first record
+        // of the statement, change only there, and behind each step only
+        // the braces and labels due at an offset and the end of the block
+        // are looked at. An offset with something due, and the first
+        // instruction of another kind, leave the run for the walk's own
+        // steps.
+        if (ExpressionStep expression = expressionStep(op); expression != nullptr || inRun(op)) {
+            int record = static_cast<int>(body.lines.size());
             if (depth == 0) state_.statementBegin = body.lines.size();
             bool behindDue = false;
             for (;;) {
                 if (expression != nullptr) {
                     expression(op, *context_, stack);
+                } else if (op == op::ExprStatement) {
+                    // The top text is the statement; whatever lies below it
+                    // is dropped. The statement's record is the run's one
+                    // record.
+                    const std::uint32_t begin = body.textSize();
+                    if (!stack.isEmpty()) stack.fromTop(0).appendToBody(body.text);
+                    stack.clear();
+                    statement(LineKind::Expression, begin);
+                    stmtStart = reader.codePos();
+                    record = static_cast<int>(body.lines.size());
+                    if (depth == 0) state_.statementBegin = body.lines.size();
                 } else {
                     state_.frame.reference(op, reader.readI16(), stack, body);
                 }
@@ -116,7 +128,7 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
                 }
                 if (trackOffsets_) body.offsets.push_back(offset);
                 expression = expressionStep(op);
-                if (expression == nullptr && !isFrameReference(op)) break;
+                if (expression == nullptr && !inRun(op)) break;
             }
             if (behindDue) {
                 placeDue(depth);
@@ -136,16 +148,6 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
         case op::StatementStart:
             stmtStart = reader.codePos();
             break;
-        case op::ExprStatement: {
-            // The top text is the statement; whatever lies below it is
-            // dropped.
-            const std::uint32_t begin = body.textSize();
-            if (!stack.isEmpty()) stack.fromTop(0).appendToBody(body.text);
-            stack.clear();
-            statement(LineKind::Expression, begin);
-            stmtStart = reader.codePos();
-            break;
-        }
         case op::Return:
             returnStatement(stack);
             break;

@@ -84,9 +84,12 @@ private:
         if (depth == 0) state_.statementBegin = body.lines.size();
         body.lineAt.note(here, static_cast<int>(body.lines.size()));
     }
-    // A reference to a local or a parameter: an expression step of the
-    // block walk's own, which needs the frame.
-    static bool isFrameReference(Opcode op) { return op == op::LocalStrRef || op == op::LocalIntRef; }
+    // The instructions of a run (decodeBlock) beside the expression steps:
+    // references to a local or a parameter (steps of the walk's own, which
+    // need the frame) and the end of an expression statement.
+    static bool inRun(Opcode op) {
+        return op == op::LocalStrRef || op == op::LocalIntRef || op == op::ExprStatement;
+    }
     void placeLabel(std::uint16_t here, const std::string& label);
     Step fail(int depth, bool keepText);
     void endAtFunctionEnd(int depth, std::size_t headLine);

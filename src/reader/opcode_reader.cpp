@@ -74,17 +74,6 @@ std::span<const std::uint8_t> OpcodeReader::readSpan(std::size_t n) {
     return code_.subspan(at, got);
 }
 
-int OpcodeReader::peekByte() const {
-    return pos_ < code_.size() ? code_[pos_] : -1;
-}
-
-bool OpcodeReader::peekAhead(std::size_t distance, std::uint8_t* buffer, std::size_t n) const {
-    std::size_t at = pos_ + distance;
-    if (at > code_.size() || code_.size() - at < n) return false;
-    std::memcpy(buffer, code_.data() + at, n);
-    return true;
-}
-
 Instruction OpcodeReader::completeInstruction(Opcode opcode, std::uint16_t offset, std::size_t position) {
     Instruction in;
     in.opcode = opcode;

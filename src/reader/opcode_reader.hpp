@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -163,10 +164,15 @@ public:
     }
 
     // The next byte without consuming it; -1 at the end.
-    int peekByte() const;
+    int peekByte() const { return pos_ < code_.size() ? code_[pos_] : -1; }
     // Copies the `n` bytes `distance` bytes after the read position; false
     // (copying nothing) when they are not all there.
-    bool peekAhead(std::size_t distance, std::uint8_t* buffer, std::size_t n) const;
+    bool peekAhead(std::size_t distance, std::uint8_t* buffer, std::size_t n) const {
+        const std::size_t at = pos_ + distance;
+        if (at > code_.size() || code_.size() - at < n) return false;
+        std::memcpy(buffer, code_.data() + at, n);
+        return true;
+    }
 
 private:
     std::optional<Opcode> readOpcodeSlow();

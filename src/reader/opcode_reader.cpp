@@ -16,6 +16,7 @@ void OpcodeReader::restart(std::span<const std::uint8_t> code, PositionWatch* wa
     codePos_ = 0;
     watch_ = watch;
     watchNext_ = 0;
+    fastEnd_ = 0;
     // Emptied, not freed: the first scan sets them up again for this code.
     scanned_.clear();
     reaches_.clear();
@@ -136,6 +137,7 @@ std::string OpcodeReader::storedText(std::span<const std::uint8_t> stored) {
 
 std::optional<Opcode> OpcodeReader::readOpcodeSlow() {
     if (codePos_ >= watchNext_) watchNext_ = watch_ != nullptr ? watch_->reached(codePos_) : 0x10000u;
+    fastEnd_ = codePos_ < watchNext_ ? std::min(code_.size(), pos_ + (watchNext_ - codePos_)) : pos_;
     if (pos_ >= code_.size()) return std::nullopt;
     std::uint8_t b = code_[pos_];
     ++pos_;

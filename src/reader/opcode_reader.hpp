@@ -76,7 +76,7 @@ public:
     // their own byte and are taken here; jumps, '&' sequences, the end of
     // the input and a position due to the watcher go the long way.
     std::optional<Opcode> readOpcode() {
-        if (codePos_ < watchNext_ && pos_ < code_.size()) {
+        if (pos_ < fastEnd_) {
             const std::uint8_t b = code_[pos_];
             if (b != kJumpByte && b != kAmpersandByte) {
                 ++pos_;
@@ -90,7 +90,7 @@ public:
     // `opcode` left as it was): a loop that reads an opcode at every step
     // keeps it where it is, where an optional went through memory.
     bool readOpcodeInto(Opcode& opcode) {
-        if (codePos_ < watchNext_ && pos_ < code_.size()) {
+        if (pos_ < fastEnd_) {
             const std::uint8_t b = code_[pos_];
             if (b != kJumpByte && b != kAmpersandByte) {
                 ++pos_;
@@ -194,6 +194,14 @@ private:
     const WhileLoops* whileLoops_ = nullptr;
     // The lowest position the watcher is to be told of.
     std::uint32_t watchNext_ = 0;
+    // Where the short way of readOpcode() ends: the end of the code, or
+    // the position at which the code offset reaches `watchNext_`, whichever
+    // comes first, as it stood when the long way last set it. The reading
+    // moves the position and the offset together, so one comparison stands
+    // for the two (the offset below the watcher's next position, the
+    // position inside the code), and a position at or past it goes the long
+    // way, which sets it again.
+    std::size_t fastEnd_ = 0;
 
     // Answers of the continue scan by start position, a bit each: whether a
     // scan has passed through the position, and whether it reached a loop

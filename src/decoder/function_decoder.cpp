@@ -87,7 +87,12 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
         // the braces and labels due at an offset and the end of the block
         // are looked at. An offset with something due, and the first
         // instruction of another kind, leave the run for the walk's own
-        // steps.
+        // steps. On sixteen 64 KB compiler-shaped scripts, where four
+        // instructions in five are of a run, the walk took 102.3 million
+        // instructions with each of them a turn of the walk's loop, 97.6
+        // million this way (callgrind; the opcode read into a register
+        // included). Handling what is due inside the run too cost more than
+        // it saved.
         if (ExpressionStep expression = expressionStep(op); expression != nullptr || inRun(op)) {
             int record = static_cast<int>(body.lines.size());
             if (depth == 0) state_.statementBegin = body.lines.size();

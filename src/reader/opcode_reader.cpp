@@ -136,8 +136,12 @@ std::string OpcodeReader::storedText(std::span<const std::uint8_t> stored) {
 }
 
 std::optional<Opcode> OpcodeReader::readOpcodeSlow() {
-    if (codePos_ >= watchNext_) watchNext_ = watch_ != nullptr ? watch_->reached(codePos_) : 0x10000u;
-    fastEnd_ = codePos_ < watchNext_ ? std::min(code_.size(), pos_ + (watchNext_ - codePos_)) : pos_;
+    if (pos_ >= fastEnd_) {
+        // Short of the end the offset is still below the watcher's next
+        // position; only a jump or an '&' came the long way.
+        if (codePos_ >= watchNext_) watchNext_ = watch_ != nullptr ? watch_->reached(codePos_) : 0x10000u;
+        fastEnd_ = codePos_ < watchNext_ ? std::min(code_.size(), pos_ + (watchNext_ - codePos_)) : pos_;
+    }
     if (pos_ >= code_.size()) return std::nullopt;
     std::uint8_t b = code_[pos_];
     ++pos_;

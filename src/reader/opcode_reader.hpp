@@ -76,15 +76,9 @@ public:
     // their own byte and are taken here; jumps, '&' sequences, the end of
     // the input and a position due to the watcher go the long way.
     std::optional<Opcode> readOpcode() {
-        if (pos_ < fastEnd_) {
-            const std::uint8_t b = code_[pos_];
-            if (b != kJumpByte && b != kAmpersandByte) {
-                ++pos_;
-                ++codePos_;
-                return b;
-            }
-        }
-        return readOpcodeSlow();
+        Opcode opcode = 0;
+        if (!readOpcodeInto(opcode)) return std::nullopt;
+        return opcode;
     }
     // As readOpcode(), the end of the input told by the result (false, and
     // `opcode` left as it was): a loop that reads an opcode at every step

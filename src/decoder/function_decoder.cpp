@@ -93,10 +93,10 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
         // million this way (callgrind; the opcode read into a register
         // included). Handling what is due inside the run too cost more than
         // it saved.
-        bool behindDue = false;
         if (ExpressionStep expression = expressionStep(op); expression != nullptr || inRun(op)) {
             int record = static_cast<int>(body.lines.size());
             if (depth == 0) state_.statementBegin = body.lines.size();
+            bool behindDue = false;
             for (;;) {
                 if (expression != nullptr) {
                     expression(op, *context_, stack);
@@ -135,13 +135,25 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
                 expression = expressionStep(op);
                 if (expression == nullptr && !inRun(op)) break;
             }
+            if (behindDue) {
+                // The walk's steps behind an instruction, as at the end of
+                // the loop: written out twice, since a form shared by both
+                // places cost the decoding of the 16 scripts 0.15 to 0.75
+                // million instructions more (callgrind).
+                placeDue(depth);
+                if (!(reader.codePos() < endOffset)) {
+                    reachedOffsetLimit = true;
+                    break;
+                }
+                offset = reader.codePos();
+                more = reader.readOpcodeInto(op);
+                continue;
+            }
             if (!more) break;
         }
 
         Step step = Step::Next;
-        // Behind a run that stopped where something is due, the walk goes
-        // on from its own steps behind the instruction.
-        if (!behindDue) switch (op) {
+        switch (op) {
         case op::StatementStart:
             stmtStart = reader.codePos();
             break;

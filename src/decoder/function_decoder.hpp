@@ -21,7 +21,6 @@
 
 #include "decoder/decode_context.hpp"
 #include "decoder/expr_stack.hpp"
-#include "decoder/expression.hpp"
 #include "decoder/function_state.hpp"
 #include "decoder/jump_check.hpp"
 

@@ -68,10 +68,10 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
     bool reachedOffsetLimit = false;
     FunctionBody& body = state_.body;
 
-    std::optional<Opcode> next = firstOp;
+    Opcode op = firstOp.value_or(0);
+    bool more = firstOp.has_value();  // whether `op` was read
     std::uint16_t offset = firstOffset;
-    while (next) {
-        const Opcode op = *next;
+    while (more) {
         if (trackOffsets_) body.offsets.push_back(offset);
         if (declPending && op != op::LocalStr && op != op::LocalInt) {
             // One blank line after a run of local declarations.
@@ -79,107 +79,156 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
             declPending = false;
         }
 
-        Step step = Step::Next;
-        if (const ExpressionStep expression = expressionStep(op)) {
-            expression(op, *context_, stack);
-        } else {
-            switch (op) {
-            case op::StatementStart:
-                stmtStart = reader.codePos();
-                break;
-            case op::ExprStatement: {
-                // The top text is the statement; whatever lies below it is
-                // dropped.
-                const std::uint32_t begin = body.textSize();
-                if (!stack.isEmpty()) stack.fromTop(0).appendToBody(body.text);
-                stack.clear();
-                statement(LineKind::Expression, begin);
-                stmtStart = reader.codePos();
-                break;
-            }
-            case op::Return:
-                returnStatement(stack);
-                break;
-            case op::Continue:
-            case op::Break: {
-                // The reader has consumed the whole jump.
-                const bool isContinue = op == op::Continue;
-                noteJump(offset, reader.wordBehind(), reader.position() - 3,
-                         isContinue ? JumpWord::Continue : JumpWord::Break);
-                statement(isContinue ? LineKind::Continue : LineKind::Break);
-                break;
-            }
-            case op::EndFunction:
-                endAtFunctionEnd(depth, headLine);
-                return Step::Ended;
-            case op::Jump: {
-                const std::uint16_t target = reader.readU16();
-                if (target < state_.instrStart) {
-                    loopBody = true;  // back to a while condition
-                    loopTarget = target;
+        // A run of expression steps (names, numbers, operators, calls,
+        // frame references) and the expression statements they make is
+        // decoded in a loop of its own: only a statement makes a record, so
+        // the record that the next instruction begins, and the first record
+        // of the statement, change only there, and behind each step only
+        // the braces and labels due at an offset and the end of the block
+        // are looked at. An offset with something due, and the first
+        // instruction of another kind, leave the run for the walk's own
+        // steps. On sixteen 64 KB compiler-shaped scripts, where four
+        // instructions in five are of a run, the walk took 102.3 million
+        // instructions with each of them a turn of the walk's loop, 97.6
+        // million this way (callgrind; the opcode read into a register
+        // included). Handling what is due inside the run too cost more than
+        // it saved.
+        if (ExpressionStep expression = expressionStep(op); expression != nullptr || inRun(op)) {
+            int record = static_cast<int>(body.lines.size());
+            if (depth == 0) state_.statementBegin = body.lines.size();
+            bool behindDue = false;
+            for (;;) {
+                if (expression != nullptr) {
+                    expression(op, *context_, stack);
+                } else if (op == op::ExprStatement) {
+                    // The top text is the statement; whatever lies below it
+                    // is dropped. The statement's record is the run's one
+                    // record.
+                    const std::uint32_t begin = body.textSize();
+                    if (!stack.isEmpty()) stack.fromTop(0).appendToBody(body.text);
+                    stack.clear();
+                    statement(LineKind::Expression, begin);
+                    stmtStart = reader.codePos();
+                    record = static_cast<int>(body.lines.size());
+                    if (depth == 0) state_.statementBegin = body.lines.size();
                 } else {
-                    addPendingBrace(target);  // over an else part
-                    state_.elsePending = true;
-                    loopBody = false;
+                    state_.frame.reference(op, reader.readI16(), stack, body);
                 }
-                break;
+                const std::uint16_t here = reader.codePos();
+                state_.instrStart = here;
+                if (state_.due.test(here)) {
+                    behindDue = true;
+                    break;
+                }
+                body.lineAt.note(here, record);
+                if (!(here < endOffset)) {
+                    reachedOffsetLimit = true;
+                    more = false;
+                    break;
+                }
+                offset = here;
+                if (!reader.readOpcodeInto(op)) {
+                    more = false;
+                    break;
+                }
+                if (trackOffsets_) body.offsets.push_back(offset);
+                expression = expressionStep(op);
+                if (expression == nullptr && !inRun(op)) break;
             }
-            case op::CondJump:
-                step = conditionalJump(depth, stmtStart, stack);
-                break;
-            case op::DoWhileTest:
-                step = doWhileTest(depth, offset, stack);
-                break;
-            case op::Goto:
-                step = jump(depth, offset);
-                break;
-            case op::LocalStr: {
-                const unsigned size = reader.readU8();
-                std::string value;
-                reader.readText(static_cast<std::size_t>(size) + 1, value);
-                const std::uint32_t begin = body.textSize();
-                state_.frame.declareStr(size, value, body.text);
-                statement(LineKind::Declaration, begin);
-                stmtStart = reader.codePos();
-                declPending = true;
-                break;
+            if (behindDue) {
+                // The walk's steps behind an instruction, as at the end of
+                // the loop: written out twice, since a form shared by both
+                // places cost the decoding of the 16 scripts 0.15 to 0.75
+                // million instructions more (callgrind).
+                placeDue(depth);
+                if (!(reader.codePos() < endOffset)) {
+                    reachedOffsetLimit = true;
+                    break;
+                }
+                offset = reader.codePos();
+                more = reader.readOpcodeInto(op);
+                continue;
             }
-            case op::LocalInt: {
-                const std::int32_t value = reader.readI32();
-                const std::uint32_t begin = body.textSize();
-                state_.frame.declareInt(value, body.text);
-                statement(LineKind::Declaration, begin);
-                stmtStart = reader.codePos();
-                declPending = true;
-                break;
+            if (!more) break;
+        }
+
+        Step step = Step::Next;
+        switch (op) {
+        case op::StatementStart:
+            stmtStart = reader.codePos();
+            break;
+        case op::Return:
+            returnStatement(stack);
+            break;
+        case op::Continue:
+        case op::Break: {
+            // The reader has consumed the whole jump.
+            const bool isContinue = op == op::Continue;
+            noteJump(offset, reader.wordBehind(), reader.position() - 3,
+                     isContinue ? JumpWord::Continue : JumpWord::Break);
+            statement(isContinue ? LineKind::Continue : LineKind::Break);
+            break;
+        }
+        case op::EndFunction:
+            endAtFunctionEnd(depth, headLine);
+            return Step::Ended;
+        case op::Jump: {
+            const std::uint16_t target = reader.readU16();
+            if (target < state_.instrStart) {
+                loopBody = true;  // back to a while condition
+                loopTarget = target;
+            } else {
+                addPendingBrace(target);  // over an else part
+                state_.elsePending = true;
+                loopBody = false;
             }
-            case op::LocalStrRef:
-            case op::LocalIntRef:
-                state_.frame.reference(op, reader.readI16(), stack, body);
-                break;
-            default:
-                body.lines[addLine(LineKind::UnknownTag, 0, body.textSize(), true)].tag = op;
-                return fail(depth, true);
-            }
+            break;
+        }
+        case op::CondJump:
+            step = conditionalJump(depth, stmtStart, stack);
+            break;
+        case op::DoWhileTest:
+            step = doWhileTest(depth, offset, stack);
+            break;
+        case op::Goto:
+            step = jump(depth, offset);
+            break;
+        case op::LocalStr: {
+            const unsigned size = reader.readU8();
+            std::string value;
+            reader.readText(static_cast<std::size_t>(size) + 1, value);
+            const std::uint32_t begin = body.textSize();
+            state_.frame.declareStr(size, value, body.text);
+            statement(LineKind::Declaration, begin);
+            stmtStart = reader.codePos();
+            declPending = true;
+            break;
+        }
+        case op::LocalInt: {
+            const std::int32_t value = reader.readI32();
+            const std::uint32_t begin = body.textSize();
+            state_.frame.declareInt(value, body.text);
+            statement(LineKind::Declaration, begin);
+            stmtStart = reader.codePos();
+            declPending = true;
+            break;
+        }
+        default:
+            body.lines[addLine(LineKind::UnknownTag, 0, body.textSize(), true)].tag = op;
+            return fail(depth, true);
         }
         if (step != Step::Next) return step;
 
         // Behind every instruction: the braces and labels due here, and the
         // record of the instruction that begins here.
-        const std::uint16_t here = reader.codePos();
-        state_.instrStart = here;
-        if (state_.due.test(here)) {
-            if (int* braces = state_.pendingBraces.lookup(here)) closeBraces(here, *braces);
-            if (const std::string* label = state_.labels.lookup(here)) placeLabel(here, *label);
-        }
-        if (depth == 0) state_.statementBegin = body.lines.size();
-        body.lineAt.note(here, static_cast<int>(body.lines.size()));
+        state_.instrStart = reader.codePos();
+        placeDue(depth);
         if (!(reader.codePos() < endOffset)) {
             reachedOffsetLimit = true;
             break;
         }
         offset = reader.codePos();
-        next = reader.readOpcode();
+        more = reader.readOpcodeInto(op);
     }
 
     // The block ended, or the input did. The function's own level ends

@@ -71,6 +71,24 @@ private:
     Step jump(int depth, std::uint16_t offset);
     void returnStatement(ExprStack& stack);
     void closeBraces(std::uint16_t here, int& count);
+    // Behind an instruction: the braces and labels due where the reader
+    // stands, and the record that the instruction there begins.
+    void placeDue(int depth) {
+        FunctionBody& body = state_.body;
+        const std::uint16_t here = context_->reader.codePos();
+        if (state_.due.test(here)) {
+            if (int* braces = state_.pendingBraces.lookup(here)) closeBraces(here, *braces);
+            if (const std::string* label = state_.labels.lookup(here)) placeLabel(here, *label);
+        }
+        if (depth == 0) state_.statementBegin = body.lines.size();
+        body.lineAt.note(here, static_cast<int>(body.lines.size()));
+    }
+    // The instructions of a run (decodeBlock) beside the expression steps:
+    // references to a local or a parameter (steps of the walk's own, which
+    // need the frame) and the end of an expression statement.
+    static bool inRun(Opcode op) {
+        return op == op::LocalStrRef || op == op::LocalIntRef || op == op::ExprStatement;
+    }
     void placeLabel(std::uint16_t here, const std::string& label);
     Step fail(int depth, bool keepText);
     void endAtFunctionEnd(int depth, std::size_t headLine);

@@ -118,6 +118,10 @@ constexpr std::array<Layout, kKinds> kLayouts = buildLayouts();
 // the map when there is one. A line is put together in place: its length
 // is known before it is written, so it takes one check for room and a copy
 // for each of its pieces.
+//
+// `kMap` says whether there is a line map: the lines of a decoding without
+// one (the common case) take no test for it.
+template <bool kMap>
 class Writer {
 public:
     Writer(std::ostream& out, TextBuffer& text, LineMap* lines, int width)
@@ -145,7 +149,7 @@ public:
         }
         *at = '\n';
         blankWritten_ = false;
-        if (lines_ != nullptr) mapLine(offsets);
+        if constexpr (kMap) mapLine(offsets);
         if (used_ >= kPiece) drain();
     }
     // A record's line: `before`, `text` and `after` at `levels` of
@@ -168,7 +172,7 @@ public:
         std::memcpy(at, layout.after, TextBuffer::kPad);
         at[layout.afterSize] = '\n';
         blankWritten_ = false;
-        if (lines_ != nullptr) mapLine(offsets);
+        if constexpr (kMap) mapLine(offsets);
         if (used_ >= kPiece) drain();
     }
     // A blank line, unless one was written just before.
@@ -176,7 +180,7 @@ public:
         if (blankWritten_) return;
         blankWritten_ = true;
         *take(1) = '\n';
-        if (lines_ != nullptr) lines_->endLine();
+        if constexpr (kMap) lines_->endLine();
     }
 
 private:
@@ -246,19 +250,25 @@ private:
 
 void Printer::print(std::string_view name, const FunctionBody& body, std::ostream& out, LineMap* lines,
                     const SymbolTable* globals) {
-    // Only held functions name later globals: the common case keeps a loop
-    // without the test.
-    if (globals != nullptr) {
-        printWith<true>(name, body, out, lines, globals);
+    // Only held functions name later globals, and only some decodings
+    // make a line map: each case has a loop without the tests it needs not.
+    if (lines != nullptr) {
+        if (globals != nullptr) {
+            printWith<true, true>(name, body, out, lines, globals);
+        } else {
+            printWith<false, true>(name, body, out, lines, nullptr);
+        }
+    } else if (globals != nullptr) {
+        printWith<true, false>(name, body, out, nullptr, globals);
     } else {
-        printWith<false>(name, body, out, lines, nullptr);
+        printWith<false, false>(name, body, out, nullptr, nullptr);
     }
 }
 
-template <bool kLaterGlobals>
+template <bool kLaterGlobals, bool kLineMap>
 void Printer::printWith(std::string_view name, const FunctionBody& body, std::ostream& out, LineMap* lines,
                         const SymbolTable* globals) {
-    Writer writer(out, pending_, lines, options_.indentWidth);
+    Writer<kLineMap> writer(out, pending_, lines, options_.indentWidth);
 
     writer.raw(name);
     writer.raw("(");
@@ -335,6 +345,10 @@ void Printer::printWith(std::string_view name, const FunctionBody& body, std::os
         }
 
         const Line& line = records[i];
+        if (line.kind == LineKind::Blank) {
+            writer.blank();
+            continue;
+        }
         std::string_view text(texts + line.textBegin, line.textSize);
         bool padded = readable - (text.data() + text.size()) >= static_cast<std::ptrdiff_t>(TextBuffer::kPad);
         if constexpr (kLaterGlobals) {
@@ -349,12 +363,8 @@ void Printer::printWith(std::string_view name, const FunctionBody& body, std::os
             }
         }
         const std::span<const std::uint16_t> from =
-            lines != nullptr ? std::span(offsets + line.offsetsBegin, line.offsetsEnd - line.offsetsBegin)
-                             : std::span<const std::uint16_t>();
-        if (line.kind == LineKind::Blank) {
-            writer.blank();
-            continue;
-        }
+            kLineMap ? std::span(offsets + line.offsetsBegin, line.offsetsEnd - line.offsetsBegin)
+                     : std::span<const std::uint16_t>();
         const Layout& layout = kLayouts[static_cast<std::size_t>(line.kind)];
         const int at = layout.atMargin ? levels : levels + line.depth;
         if (line.kind == LineKind::UnknownTag) [[unlikely]] {

@@ -48,7 +48,7 @@ public:
                const SymbolTable* globals = nullptr);
 
 private:
-    template <bool kLaterGlobals>
+    template <bool kLaterGlobals, bool kLineMap>
     void printWith(std::string_view name, const FunctionBody& body, std::ostream& out, LineMap* lines,
                    const SymbolTable* globals);
 

@@ -16,6 +16,7 @@ void OpcodeReader::restart(std::span<const std::uint8_t> code, PositionWatch* wa
     codePos_ = 0;
     watch_ = watch;
     watchNext_ = 0;
+    fastEnd_ = 0;
     // Emptied, not freed: the first scan sets them up again for this code.
     scanned_.clear();
     reaches_.clear();
@@ -72,17 +73,6 @@ std::span<const std::uint8_t> OpcodeReader::readSpan(std::size_t n) {
     pos_ += got;
     codePos_ = static_cast<std::uint16_t>(codePos_ + got);
     return code_.subspan(at, got);
-}
-
-int OpcodeReader::peekByte() const {
-    return pos_ < code_.size() ? code_[pos_] : -1;
-}
-
-bool OpcodeReader::peekAhead(std::size_t distance, std::uint8_t* buffer, std::size_t n) const {
-    std::size_t at = pos_ + distance;
-    if (at > code_.size() || code_.size() - at < n) return false;
-    std::memcpy(buffer, code_.data() + at, n);
-    return true;
 }
 
 Instruction OpcodeReader::completeInstruction(Opcode opcode, std::uint16_t offset, std::size_t position) {
@@ -146,7 +136,12 @@ std::string OpcodeReader::storedText(std::span<const std::uint8_t> stored) {
 }
 
 std::optional<Opcode> OpcodeReader::readOpcodeSlow() {
-    if (codePos_ >= watchNext_) watchNext_ = watch_ != nullptr ? watch_->reached(codePos_) : 0x10000u;
+    if (pos_ >= fastEnd_) {
+        // Short of the end the offset is still below the watcher's next
+        // position; only a jump or an '&' came the long way.
+        if (codePos_ >= watchNext_) watchNext_ = watch_ != nullptr ? watch_->reached(codePos_) : 0x10000u;
+        fastEnd_ = codePos_ < watchNext_ ? std::min(code_.size(), pos_ + (watchNext_ - codePos_)) : pos_;
+    }
     if (pos_ >= code_.size()) return std::nullopt;
     std::uint8_t b = code_[pos_];
     ++pos_;

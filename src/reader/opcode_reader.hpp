@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -75,15 +76,27 @@ public:
     // their own byte and are taken here; jumps, '&' sequences, the end of
     // the input and a position due to the watcher go the long way.
     std::optional<Opcode> readOpcode() {
-        if (codePos_ < watchNext_ && pos_ < code_.size()) {
+        Opcode opcode = 0;
+        if (!readOpcodeInto(opcode)) return std::nullopt;
+        return opcode;
+    }
+    // As readOpcode(), the end of the input told by the result (false, and
+    // `opcode` left as it was): a loop that reads an opcode at every step
+    // keeps it where it is, where an optional went through memory.
+    bool readOpcodeInto(Opcode& opcode) {
+        if (pos_ < fastEnd_) {
             const std::uint8_t b = code_[pos_];
             if (b != kJumpByte && b != kAmpersandByte) {
                 ++pos_;
                 ++codePos_;
-                return b;
+                opcode = b;
+                return true;
             }
         }
-        return readOpcodeSlow();
+        const std::optional<Opcode> slow = readOpcodeSlow();
+        if (!slow) return false;
+        opcode = *slow;
+        return true;
     }
 
     // The while loops to ask before a continue or a break is delivered;
@@ -145,10 +158,15 @@ public:
     }
 
     // The next byte without consuming it; -1 at the end.
-    int peekByte() const;
+    int peekByte() const { return pos_ < code_.size() ? code_[pos_] : -1; }
     // Copies the `n` bytes `distance` bytes after the read position; false
     // (copying nothing) when they are not all there.
-    bool peekAhead(std::size_t distance, std::uint8_t* buffer, std::size_t n) const;
+    bool peekAhead(std::size_t distance, std::uint8_t* buffer, std::size_t n) const {
+        const std::size_t at = pos_ + distance;
+        if (at > code_.size() || code_.size() - at < n) return false;
+        std::memcpy(buffer, code_.data() + at, n);
+        return true;
+    }
 
 private:
     std::optional<Opcode> readOpcodeSlow();
@@ -170,6 +188,14 @@ private:
     const WhileLoops* whileLoops_ = nullptr;
     // The lowest position the watcher is to be told of.
     std::uint32_t watchNext_ = 0;
+    // Where the short way of readOpcode() ends: the end of the code, or
+    // the position at which the code offset reaches `watchNext_`, whichever
+    // comes first, as it stood when the long way last set it. The reading
+    // moves the position and the offset together, so one comparison stands
+    // for the two (the offset below the watcher's next position, the
+    // position inside the code), and a position at or past it goes the long
+    // way, which sets it again.
+    std::size_t fastEnd_ = 0;
 
     // Answers of the continue scan by start position, a bit each: whether a
     // scan has passed through the position, and whether it reached a loop

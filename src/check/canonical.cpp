@@ -116,7 +116,7 @@ StackRole stackRole(Opcode opcode) {
 // runs of expression instructions only: any other instruction empties it, so
 // an operand run never spans a statement, and an assignment whose operands
 // do not both lie in its own run keeps its opcode (and counts as written).
-void orderAssignments(std::vector<Instruction>& code) {
+void orderAssignments(std::span<Instruction> code) {
     struct Value {
         std::size_t start;  // slot of the first instruction of its run
         bool marker;
@@ -202,13 +202,13 @@ struct WalkTables {
     EntryBits entries;
     std::vector<Place> kept;          // the place of each kept entry, in their order
     std::vector<Pending> pending;
-    std::vector<Instruction> code;    // the function being walked
+    std::vector<std::size_t> functionStarts;  // where each function's instructions begin
 
     void clear(std::size_t codeSize) {
         entries.clear(codeSize);
         kept.clear();
         pending.clear();
-        code.clear();
+        functionStarts.clear();
     }
 };
 
@@ -334,6 +334,7 @@ private:
     std::vector<std::string_view> calledNames_;
     std::vector<std::string_view> parameterNames_;
     std::shared_ptr<TextStore> texts_ = std::make_shared<TextStore>();
+    std::shared_ptr<std::vector<Instruction>> instructions_ = std::make_shared<std::vector<Instruction>>();
     LocalFrame frame_;
 };
 
@@ -371,8 +372,11 @@ std::string_view Walker::parameterName(int number) {
 
 CanonicalScript Walker::run() {
     // About one kept entry for every four or five bytes of code: room for
-    // them is made once.
-    kept_.reserve(std::min<std::size_t>(reader_.code().size(), header_.codeSize) / 4);
+    // them, and for the instructions, is made once (if a script has more,
+    // they are moved once more).
+    const std::size_t expected = std::min<std::size_t>(reader_.code().size(), header_.codeSize) / 4;
+    kept_.reserve(expected);
+    instructions_->reserve(expected);
     while (reader_.codePos() < header_.codeSize) {
         const std::uint16_t offset = reader_.codePos();
         const std::size_t position = reader_.position();
@@ -408,7 +412,15 @@ CanonicalScript Walker::run() {
         }
     }
     resolve();
-    for (Function& function : script_.functions) orderAssignments(function.code);
+    std::vector<Instruction>& code = *instructions_;
+    const std::vector<std::size_t>& starts = tables_.functionStarts;
+    for (std::size_t f = 0; f < script_.functions.size(); ++f) {
+        const std::size_t end = f + 1 < starts.size() ? starts[f + 1] : code.size();
+        const std::span<Instruction> own(code.data() + starts[f], end - starts[f]);
+        orderAssignments(own);
+        script_.functions[f].code = own;
+    }
+    script_.instructions = std::move(instructions_);
     script_.texts = std::move(texts_);
     return std::move(script_);
 }
@@ -423,15 +435,15 @@ bool Walker::function(Opcode first, std::uint16_t offset, std::size_t position) 
     localNameViews_.clear();
     frame_.clear();
 
-    // The instructions are gathered in the walk's own table and copied
-    // into the function once, at its exact size: grown in the function
-    // itself they were moved again and again.
-    std::vector<Instruction>& code = tables_.code;
-    code.clear();
-    const auto finish = [&](bool whole) {
-        function.code.assign(code.begin(), code.end());
-        return whole;
-    };
+    // The instructions of every function are gathered in one table of the
+    // script's, in their order; the function views its own run of them
+    // once the walk is done. Gathered for each function in a table of the
+    // walk's and copied into the function, every instruction was written
+    // twice (a sixth of the walk).
+    std::vector<Instruction>& code = *instructions_;
+    const std::size_t begin = code.size();
+    tables_.functionStarts.push_back(begin);
+    const auto finish = [](bool whole) { return whole; };
     Place place;
     place.kind = Place::Kind::Instruction;
     place.record = index;
@@ -439,7 +451,7 @@ bool Walker::function(Opcode first, std::uint16_t offset, std::size_t position) 
     std::uint16_t at = offset;
     std::size_t from = position;
     while (true) {
-        place.slot = static_cast<std::uint32_t>(code.size());
+        place.slot = static_cast<std::uint32_t>(code.size() - begin);
         if (opcode == op::StatementStart || opcode == op::NoEffect) {
             entries_.mark(from, false);
         } else {
@@ -522,6 +534,9 @@ bool Walker::operand(Instruction& in, std::size_t position, const WalkStep step)
         if (step.fold == Fold::IntLiteral) in.opcode = op::Int32Lit;
         if (step.fold == Fold::GlobalReference) in.opcode = op::GlobalRef;
         if (step.fold == Fold::StringLiteral) in.number = 0;
+        // A function is named at its first call when that comes before its
+        // record, and every function's name is the same in either walk.
+        if (step.fold == Fold::ScriptCall) calledName(static_cast<std::uint16_t>(in.number));
         return true;
     }
     switch (step.fold) {
@@ -582,7 +597,7 @@ void Walker::resolve() {
     entries_.count();
     const std::size_t covered = entries_.covered();
     for (const Pending& p : pending_) {
-        Instruction& in = script_.functions[p.function].code[p.slot];
+        Instruction& in = (*instructions_)[tables_.functionStarts[p.function] + p.slot];
         // The target falls in the entry that begins last at or before it.
         const std::size_t at =
             covered == 0 ? EntryBits::kNone : entries_.lastStart(std::min<std::size_t>(p.target, covered - 1));

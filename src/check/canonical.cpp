@@ -99,7 +99,7 @@ private:
 // operand runs of an assignment.
 enum class StackRole { Leaf, Unary, Binary, Assign, Marker, Call, Other };
 
-StackRole stackRole(Opcode opcode) {
+constexpr StackRole stackRoleOf(Opcode opcode) {
     switch (opcodeInfo(opcode).stack) {
     case Stack::Leaf: return StackRole::Leaf;
     case Stack::Unary: return StackRole::Unary;
@@ -111,6 +111,18 @@ StackRole stackRole(Opcode opcode) {
     }
     return StackRole::Other;
 }
+
+// The role of every opcode, taken from the opcode table once: one look-up
+// for each instruction of the walk, where there were two and a switch.
+constexpr std::array<StackRole, op::Count> stackRoles() {
+    std::array<StackRole, op::Count> roles{};
+    for (std::size_t code = 0; code < op::Count; ++code) roles[code] = stackRoleOf(static_cast<Opcode>(code));
+    return roles;
+}
+
+constexpr std::array<StackRole, op::Count> kStackRoles = stackRoles();
+
+StackRole stackRole(Opcode opcode) { return opcode < op::Count ? kStackRoles[opcode] : StackRole::Other; }
 
 // Puts every assignment's target first. The stack is followed through the
 // runs of expression instructions only: any other instruction empties it, so
@@ -371,10 +383,10 @@ std::string_view Walker::parameterName(int number) {
 }
 
 CanonicalScript Walker::run() {
-    // About one kept entry for every four or five bytes of code: room for
-    // them, and for the instructions, is made once (if a script has more,
-    // they are moved once more).
-    const std::size_t expected = std::min<std::size_t>(reader_.code().size(), header_.codeSize) / 4;
+    // About one instruction (one kept entry) for every three or four bytes
+    // of code: room for them is made once (if a script has more, they are
+    // moved once more).
+    const std::size_t expected = std::min<std::size_t>(reader_.code().size(), header_.codeSize) / 3;
     kept_.reserve(expected);
     instructions_->reserve(expected);
     while (reader_.codePos() < header_.codeSize) {

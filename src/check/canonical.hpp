@@ -51,10 +51,12 @@ namespace kovrin::check {
 
 // Where a code offset points.
 struct Place {
+    // Beyond first, so that a new place (and a new instruction) is all
+    // zero bytes, which is made in a few wide stores.
     enum class Kind : std::uint8_t {
+        Beyond,       // past every record the walk read
         Instruction,  // `record` is a function's number, `slot` an instruction's
         Global,       // `record` is a global's number
-        Beyond,       // past every record the walk read
     };
     Kind kind = Kind::Beyond;
     std::uint32_t record = 0;

@@ -16,20 +16,90 @@ namespace kovrin::check {
 
 namespace {
 
-// An entry of the walk: an instruction, a record or a filler byte, where it
-// begins, and the place an offset pointing at it means. Dropped entries
-// (statement marks, no-ops, filler) take the place of what follows them.
-struct Entry {
-    std::size_t position;  // in the code area; offsets are this modulo 65,536
-    Place place;
-    bool dropped = false;
+// The entries of the walk (an instruction, a record or a filler byte) as
+// the positions where they begin, which is all an offset needs to be
+// resolved: a bit for every position in the first 64 KB of the code area
+// (no 16-bit offset names one behind it) where an entry begins, a second
+// bit where the entry is kept, and for every 64 positions the count of
+// either in front of them. An offset falls in the entry that begins last
+// at or before it; a kept entry means its own place, the n-th of the kept
+// places, and a dropped one (a statement mark, a no-op, filler) the place
+// of the kept entry that follows it. A record of every entry with its place,
+// filled in backwards for the dropped ones, cost some twenty instructions
+// for each of the million entries of two large scripts, and half of them
+// are statement marks that no offset may ever name.
+// The bits set in `bits`, counted in a few instructions in place: without
+// an instruction of its own for this (the build does not assume one), the
+// standard library's count is a call of a dozen and more.
+constexpr std::uint32_t bitCount(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<std::uint32_t>((bits * 0x0101010101010101u) >> 56);
+}
+
+class EntryBits {
+public:
+    static constexpr std::size_t kPositions = std::size_t{1} << 16;
+
+    void clear(std::size_t codeSize) {
+        const std::size_t words = (std::min(codeSize, kPositions) + 63) / 64;
+        starts_.assign(words, 0);
+        kept_.assign(words, 0);
+        keptBefore_.resize(words);
+        covered_ = 0;
+    }
+    void mark(std::size_t position, bool kept) {
+        if (position >= kPositions) return;
+        const std::uint64_t bit = std::uint64_t{1} << (position % 64);
+        starts_[position / 64] |= bit;
+        if (kept) kept_[position / 64] |= bit;
+        covered_ = position + 1;
+    }
+    // Made once every entry is marked.
+    void count() {
+        std::uint32_t kept = 0;
+        for (std::size_t w = 0; w < kept_.size(); ++w) {
+            keptBefore_[w] = kept;
+            kept += bitCount(kept_[w]);
+        }
+    }
+    static constexpr std::size_t kNone = ~std::size_t{0};
+    // One past the last position marked: 0 when none was.
+    std::size_t covered() const { return covered_; }
+    // The kept entries that begin at or before `position` (below covered()).
+    std::size_t keptUpTo(std::size_t position) const {
+        return keptBefore_[position / 64] + bitCount(kept_[position / 64] & upTo(position));
+    }
+    bool kept(std::size_t position) const { return (kept_[position / 64] >> (position % 64) & 1) != 0; }
+    // Where the last entry at or before `position` (below covered()) begins;
+    // kNone when none does.
+    std::size_t lastStart(std::size_t position) const {
+        std::size_t w = position / 64;
+        std::uint64_t bits = starts_[w] & upTo(position);
+        while (bits == 0) {
+            if (w == 0) return kNone;
+            bits = starts_[--w];
+        }
+        return w * 64 + 63 - static_cast<std::size_t>(std::countl_zero(bits));
+    }
+
+private:
+    // The bits of the positions of a word up to this one, its own included
+    // (2 << 63 is 0 in unsigned arithmetic, so the last bit takes all).
+    static std::uint64_t upTo(std::size_t position) { return (std::uint64_t{2} << (position % 64)) - 1; }
+
+    std::vector<std::uint64_t> starts_;
+    std::vector<std::uint64_t> kept_;
+    std::vector<std::uint32_t> keptBefore_;  // kept entries in front of each 64 positions
+    std::size_t covered_ = 0;
 };
 
 // How an instruction works on the expression stack, for finding the two
 // operand runs of an assignment.
 enum class StackRole { Leaf, Unary, Binary, Assign, Marker, Call, Other };
 
-StackRole stackRole(Opcode opcode) {
+constexpr StackRole stackRoleOf(Opcode opcode) {
     switch (opcodeInfo(opcode).stack) {
     case Stack::Leaf: return StackRole::Leaf;
     case Stack::Unary: return StackRole::Unary;
@@ -42,11 +112,23 @@ StackRole stackRole(Opcode opcode) {
     return StackRole::Other;
 }
 
+// The role of every opcode, taken from the opcode table once: one look-up
+// for each instruction of the walk, where there were two and a switch.
+constexpr std::array<StackRole, op::Count> stackRoles() {
+    std::array<StackRole, op::Count> roles{};
+    for (std::size_t code = 0; code < op::Count; ++code) roles[code] = stackRoleOf(static_cast<Opcode>(code));
+    return roles;
+}
+
+constexpr std::array<StackRole, op::Count> kStackRoles = stackRoles();
+
+StackRole stackRole(Opcode opcode) { return opcode < op::Count ? kStackRoles[opcode] : StackRole::Other; }
+
 // Puts every assignment's target first. The stack is followed through the
 // runs of expression instructions only: any other instruction empties it, so
 // an operand run never spans a statement, and an assignment whose operands
 // do not both lie in its own run keeps its opcode (and counts as written).
-void orderAssignments(std::vector<Instruction>& code) {
+void orderAssignments(std::span<Instruction> code) {
     struct Value {
         std::size_t start;  // slot of the first instruction of its run
         bool marker;
@@ -124,24 +206,21 @@ struct Pending {
     std::uint16_t target;
 };
 
-// The walk's own tables, none of which is in its result: an entry for
-// every instruction, the references, and the index of the entries by
-// offset. For a 64 KB script they take about a megabyte, which the system
+// The walk's own tables, none of which is in its result: the entries'
+// positions, the places of the kept ones, the references. For a 64 KB script they take about a megabyte, which the system
 // hands out afresh, page by page, every time it is asked for anew; so
 // they are kept from one script to the next (one set for each thread).
 struct WalkTables {
-    std::vector<Entry> entries;
+    EntryBits entries;
+    std::vector<Place> kept;          // the place of each kept entry, in their order
     std::vector<Pending> pending;
-    std::vector<std::uint64_t> starts;        // a bit for each position where an entry begins
-    std::vector<std::uint32_t> startsBefore;  // entries in front of each 64 positions
-    std::vector<Instruction> code;            // the function being walked
+    std::vector<std::size_t> functionStarts;  // where each function's instructions begin
 
-    void clear() {
-        entries.clear();
+    void clear(std::size_t codeSize) {
+        entries.clear(codeSize);
+        kept.clear();
         pending.clear();
-        starts.clear();
-        startsBefore.clear();
-        code.clear();
+        functionStarts.clear();
     }
 };
 
@@ -220,7 +299,7 @@ class Walker {
 public:
     Walker(const SlcHeader& header, std::span<const std::uint8_t> code, WalkTables& tables, bool named)
         : header_(header), reader_(code, nullptr), tables_(tables), named_(named) {
-        tables_.clear();
+        tables_.clear(code.size());
     }
 
     CanonicalScript run();
@@ -238,7 +317,8 @@ private:
     CanonicalScript script_;
     WalkTables& tables_;
     const bool named_;  // whether instructions get names
-    std::vector<Entry>& entries_ = tables_.entries;
+    EntryBits& entries_ = tables_.entries;
+    std::vector<Place>& kept_ = tables_.kept;
     std::vector<Pending>& pending_ = tables_.pending;
 
     // The name of the global whose record is at `offset`, made at its record.
@@ -266,6 +346,7 @@ private:
     std::vector<std::string_view> calledNames_;
     std::vector<std::string_view> parameterNames_;
     std::shared_ptr<TextStore> texts_ = std::make_shared<TextStore>();
+    std::shared_ptr<std::vector<Instruction>> instructions_ = std::make_shared<std::vector<Instruction>>();
     LocalFrame frame_;
 };
 
@@ -302,16 +383,19 @@ std::string_view Walker::parameterName(int number) {
 }
 
 CanonicalScript Walker::run() {
-    // About one entry for every two or three bytes of code: room for them
-    // is made once.
-    entries_.reserve(std::min<std::size_t>(reader_.code().size(), header_.codeSize) / 2);
+    // About one instruction (one kept entry) for every three or four bytes
+    // of code: room for them is made once (if a script has more, they are
+    // moved once more).
+    const std::size_t expected = std::min<std::size_t>(reader_.code().size(), header_.codeSize) / 3;
+    kept_.reserve(expected);
+    instructions_->reserve(expected);
     while (reader_.codePos() < header_.codeSize) {
         const std::uint16_t offset = reader_.codePos();
         const std::size_t position = reader_.position();
         const std::optional<Opcode> tag = reader_.readOpcode();
         if (!tag) break;
         if (*tag == op::StatementStart) {
-            entries_.push_back({position, {}, true});
+            entries_.mark(position, false);
         } else if (recordKind(*tag) == RecordKind::Global) {
             Global global;
             global.offset = offset;
@@ -327,7 +411,8 @@ CanonicalScript Walker::run() {
             Place place;
             place.kind = Place::Kind::Global;
             place.record = static_cast<std::uint32_t>(script_.globals.size());
-            entries_.push_back({position, place});
+            entries_.mark(position, true);
+            kept_.push_back(place);
             script_.globals.push_back(std::move(global));
         } else if (recordKind(*tag) == RecordKind::Function) {
             if (!function(*tag, offset, position)) break;
@@ -339,7 +424,15 @@ CanonicalScript Walker::run() {
         }
     }
     resolve();
-    for (Function& function : script_.functions) orderAssignments(function.code);
+    std::vector<Instruction>& code = *instructions_;
+    const std::vector<std::size_t>& starts = tables_.functionStarts;
+    for (std::size_t f = 0; f < script_.functions.size(); ++f) {
+        const std::size_t end = f + 1 < starts.size() ? starts[f + 1] : code.size();
+        const std::span<Instruction> own(code.data() + starts[f], end - starts[f]);
+        orderAssignments(own);
+        script_.functions[f].code = own;
+    }
+    script_.instructions = std::move(instructions_);
     script_.texts = std::move(texts_);
     return std::move(script_);
 }
@@ -354,15 +447,15 @@ bool Walker::function(Opcode first, std::uint16_t offset, std::size_t position) 
     localNameViews_.clear();
     frame_.clear();
 
-    // The instructions are gathered in the walk's own table and copied
-    // into the function once, at its exact size: grown in the function
-    // itself they were moved again and again.
-    std::vector<Instruction>& code = tables_.code;
-    code.clear();
-    const auto finish = [&](bool whole) {
-        function.code.assign(code.begin(), code.end());
-        return whole;
-    };
+    // The instructions of every function are gathered in one table of the
+    // script's, in their order; the function views its own run of them
+    // once the walk is done. Gathered for each function in a table of the
+    // walk's and copied into the function, every instruction was written
+    // twice (a sixth of the walk).
+    std::vector<Instruction>& code = *instructions_;
+    const std::size_t begin = code.size();
+    tables_.functionStarts.push_back(begin);
+    const auto finish = [](bool whole) { return whole; };
     Place place;
     place.kind = Place::Kind::Instruction;
     place.record = index;
@@ -370,11 +463,12 @@ bool Walker::function(Opcode first, std::uint16_t offset, std::size_t position) 
     std::uint16_t at = offset;
     std::size_t from = position;
     while (true) {
-        place.slot = static_cast<std::uint32_t>(code.size());
+        place.slot = static_cast<std::uint32_t>(code.size() - begin);
         if (opcode == op::StatementStart || opcode == op::NoEffect) {
-            entries_.push_back({from, place, true});
+            entries_.mark(from, false);
         } else {
-            entries_.push_back({from, place});
+            entries_.mark(from, true);
+            kept_.push_back(place);
             Instruction& in = code.emplace_back();
             in.opcode = opcode;
             in.offset = at;
@@ -452,6 +546,9 @@ bool Walker::operand(Instruction& in, std::size_t position, const WalkStep step)
         if (step.fold == Fold::IntLiteral) in.opcode = op::Int32Lit;
         if (step.fold == Fold::GlobalReference) in.opcode = op::GlobalRef;
         if (step.fold == Fold::StringLiteral) in.number = 0;
+        // A function is named at its first call when that comes before its
+        // record, and every function's name is the same in either walk.
+        if (step.fold == Fold::ScriptCall) calledName(static_cast<std::uint16_t>(in.number));
         return true;
     }
     switch (step.fold) {
@@ -509,65 +606,27 @@ bool Walker::operand(Instruction& in, std::size_t position, const WalkStep step)
 // it; one inside an entry means that entry and how far into it.
 void Walker::resolve() {
     const std::size_t end = reader_.position();
-    Place next;
-    next.kind = Place::Kind::Beyond;
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-        if (it->dropped) {
-            it->place = next;
-        } else {
-            next = it->place;
-        }
-    }
-    // Only entries below 64 KB can be named by a 16-bit offset.
-    const auto last = std::find_if(entries_.begin(), entries_.end(),
-                                   [](const Entry& e) { return e.position > 0xFFFF; });
-    const std::span<const Entry> addressable(entries_.data(),
-                                             static_cast<std::size_t>(last - entries_.begin()));
-    // For every offset, the number of entries that begin at or before it,
-    // which is the entry it falls in (one past it): a bit for every
-    // position where an entry begins, and for every 64 positions a count
-    // of the entries in front of them. A table of that number for every
-    // offset cost a store for every byte of code (and the clearing of four
-    // bytes for each); a binary search for every reference cost more still.
-    std::vector<std::uint64_t>& starts = tables_.starts;
-    std::vector<std::uint32_t>& startsBefore = tables_.startsBefore;
-    std::size_t covered = 0;  // the positions the bits cover
-    if (!addressable.empty()) {
-        covered = addressable.back().position + 1;
-        const std::size_t words = (covered + 63) / 64;
-        starts.assign(words, 0);
-        startsBefore.resize(words);
-        for (const Entry& e : addressable) starts[e.position / 64] |= std::uint64_t{1} << (e.position % 64);
-        std::uint32_t count = 0;
-        for (std::size_t w = 0; w < words; ++w) {
-            startsBefore[w] = count;
-            count += static_cast<std::uint32_t>(std::popcount(starts[w]));
-        }
-    }
-    const auto entriesUpTo = [&](std::size_t target) -> std::size_t {
-        if (target >= covered) return addressable.size();
-        // The bits of the positions up to the target's, its own included
-        // (2 << 63 is 0 in unsigned arithmetic, so the last bit takes all).
-        const std::uint64_t upTo = (std::uint64_t{2} << (target % 64)) - 1;
-        return startsBefore[target / 64] + static_cast<std::size_t>(std::popcount(starts[target / 64] & upTo));
-    };
+    entries_.count();
+    const std::size_t covered = entries_.covered();
     for (const Pending& p : pending_) {
-        Instruction& in = script_.functions[p.function].code[p.slot];
-        // The first entry that begins behind the target.
-        const auto after = addressable.begin() + static_cast<std::ptrdiff_t>(entriesUpTo(p.target));
+        Instruction& in = (*instructions_)[tables_.functionStarts[p.function] + p.slot];
+        // The target falls in the entry that begins last at or before it.
+        const std::size_t at =
+            covered == 0 ? EntryBits::kNone : entries_.lastStart(std::min<std::size_t>(p.target, covered - 1));
         Place place;
-        if (after == addressable.begin()) {
+        if (at == EntryBits::kNone) {
             place.kind = Place::Kind::Beyond;  // no entry at or before it: cannot happen from 0
+        } else if (at == covered - 1 && p.target >= end) {
+            // Behind the last entry and past the end of the walk.
+            place.kind = Place::Kind::Beyond;
+            place.delta = static_cast<std::uint32_t>(p.target - end);
         } else {
-            const Entry& e = *(after - 1);
-            const bool inside = after != addressable.end() || p.target < end;
-            if (inside) {
-                place = e.place;
-                place.delta = static_cast<std::uint32_t>(p.target - e.position);
-            } else {
-                place.kind = Place::Kind::Beyond;
-                place.delta = static_cast<std::uint32_t>(p.target - end);
-            }
+            // A kept entry is the last kept one up to it; a dropped one
+            // means the kept entry behind it, if any.
+            const std::size_t keptUpTo = entries_.keptUpTo(at);
+            const std::size_t k = entries_.kept(at) ? keptUpTo - 1 : keptUpTo;
+            if (k < kept_.size()) place = kept_[k];
+            place.delta = static_cast<std::uint32_t>(p.target - at);
         }
         in.place = place;
     }

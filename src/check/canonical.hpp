@@ -51,10 +51,12 @@ namespace kovrin::check {
 
 // Where a code offset points.
 struct Place {
+    // Beyond first, so that a new place (and a new instruction) is all
+    // zero bytes, which is made in a few wide stores.
     enum class Kind : std::uint8_t {
+        Beyond,       // past every record the walk read
         Instruction,  // `record` is a function's number, `slot` an instruction's
         Global,       // `record` is a global's number
-        Beyond,       // past every record the walk read
     };
     Kind kind = Kind::Beyond;
     std::uint32_t record = 0;
@@ -114,7 +116,8 @@ struct Global {
 struct Function {
     std::string name;          // main, Func1, ...
     std::uint16_t offset = 0;
-    std::vector<Instruction> code;  // in canonical order
+    // In canonical order; a run of CanonicalScript::instructions.
+    std::span<const Instruction> code;
 };
 
 struct CanonicalScript {
@@ -127,8 +130,10 @@ struct CanonicalScript {
     // The opcode found there, and whether it began a record.
     Opcode stoppedOn = 0;
     bool stoppedBetweenRecords = false;
-    // What the instructions' texts and names view; shared by every copy.
+    // What the instructions' texts and names view, and the instructions
+    // of every function, which the functions view; shared by every copy.
     std::shared_ptr<const TextStore> texts;
+    std::shared_ptr<const std::vector<Instruction>> instructions;
 };
 
 // False when `file` is not a compiled script (its header is refused).
@@ -139,6 +144,8 @@ bool isCompiledScript(std::span<const std::uint8_t> file);
 // difference, never into whether two instructions are the same: a caller
 // that first asks only whether two scripts are the same may leave them out
 // (some 7% of the walk) and walk again with them to tell a difference.
+// Functions are named alike either way (a function called before its
+// record is named at its first call).
 enum class InstructionNames { Given, Left };
 
 // `file` is the whole file, header included, and must be a compiled script.

@@ -202,21 +202,23 @@ Rebuild compileText(const std::string& source, const ScriptLayout& layout) {
 
 // 3. The compiled script and the rebuilt one compared, item by item
 // (compare.hpp): rebuild.compiled compiles. The lines of both scripts'
-// instructions are only read to tell a difference, and most scripts have
-// none: they are compared without them first, and again with them only
-// when something was told.
-ScriptVerdict compareRebuilt(const CanonicalScript& original, const CanonicalScript& rebuilt,
-                             const std::string& source, const LineMap& sourceLines, const Compiled& compiled) {
+// instructions, and the names of what they refer to, are only read to
+// tell a difference, and most scripts have none: the scripts are compared
+// without them first (`original` and `rebuilt` walked without names), and
+// again with them only when something was told, when `original` and
+// `rebuilt` become the named forms.
+ScriptVerdict compareRebuilt(std::span<const std::uint8_t> file, CanonicalScript& original,
+                             CanonicalScript& rebuilt, const std::string& source, const LineMap& sourceLines,
+                             const Compiled& compiled) {
     ScriptVerdict verdict = compareScripts(original, SourceLines("the compiled script", source, {}), rebuilt,
                                            SourceLines(kRebuiltSource, source, {}));
     const bool told = !verdict.others.empty() ||
                       std::any_of(verdict.items.begin(), verdict.items.end(),
                                   [](const ItemVerdict& item) { return item.verdict != Verdict::Faithful; });
     if (!told) return verdict;
-    // The words of a difference name what the rebuilt instructions refer
-    // to, which the first walk left out.
-    return compareScripts(original, SourceLines("the compiled script", source, linesOf(sourceLines)),
-                          canonicalForm(compiled.bytes),
+    original = canonicalForm(file);
+    rebuilt = canonicalForm(compiled.bytes);
+    return compareScripts(original, SourceLines("the compiled script", source, linesOf(sourceLines)), rebuilt,
                           SourceLines(kRebuiltSource, source, linesOf(compiled)));
 }
 
@@ -305,7 +307,8 @@ RebuildCheck checkRebuilt(std::span<const std::uint8_t> file, std::string_view f
         result.verdict.notCompared = kNotAScript;
         return result;
     }
-    const CanonicalScript original = canonicalForm(file);
+    // Named only if a difference is to be told (compareRebuilt).
+    CanonicalScript original = canonicalForm(file, InstructionNames::Left);
     Decompiled decompiled = decompileAsKovrin(file, fileName);
     result.source = std::move(decompiled.text);
     const SourceLines quoting(kRebuiltSource, result.source, {});
@@ -320,9 +323,8 @@ RebuildCheck checkRebuilt(std::span<const std::uint8_t> file, std::string_view f
         return result;
     }
 
-    // Named only if a difference is to be told (compareRebuilt).
-    const CanonicalScript rebuilt = canonicalForm(rebuild.compiled.bytes, InstructionNames::Left);
-    verdict = compareRebuilt(original, rebuilt, result.source, decompiled.lines, rebuild.compiled);
+    CanonicalScript rebuilt = canonicalForm(rebuild.compiled.bytes, InstructionNames::Left);
+    verdict = compareRebuilt(file, original, rebuilt, result.source, decompiled.lines, rebuild.compiled);
     markNotRebuilt(verdict, original, decompiled.layout, rebuild, quoting);
     nameBlocks(verdict, original, rebuilt, file);
     return result;

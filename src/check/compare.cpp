@@ -143,8 +143,8 @@ bool leavesBlock(const Instruction& in) {
 
 std::vector<std::size_t> differingInstructions(const Function& original, std::uint32_t function,
                                                const Function& rebuilt) {
-    const std::vector<Instruction>& a = original.code;
-    const std::vector<Instruction>& b = rebuilt.code;
+    const std::span<const Instruction> a = original.code;
+    const std::span<const Instruction> b = rebuilt.code;
     const std::size_t shorter = std::min(a.size(), b.size());
     std::size_t front = 0;
     std::size_t back = 0;

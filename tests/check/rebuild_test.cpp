@@ -127,6 +127,24 @@ TEST(Rebuild, FunctionCallingOneThatWasNeverReached) {
               "t.slc: Func2: not rebuilt: kovrin stopped decoding the script before it\n");
 }
 
+// main() calls the function whose record is last, then the one in between:
+// each is named at its first call, and a script rebuilt faithfully tells
+// its functions by the names its text gives them, though no difference
+// is told.
+TEST(Rebuild, FunctionsNamedAtTheirFirstCallWhenRebuiltFaithfully) {
+    CodeBuilder b;
+    b.label("main").op(op::ArgsStart).op(op::CallScript).ref("last").op(op::ExprStatement);
+    b.op(op::ArgsStart).op(op::CallScript).ref("between").op(op::ExprStatement).endFunction();
+    b.label("between").op(op::Int8Lit).u8(1).op(op::ExprStatement).endFunction();
+    b.label("last").op(op::Int8Lit).u8(2).op(op::ExprStatement).endFunction();
+    const RebuildCheck check = checkRebuilt(b.script("main"), "t.slc");
+    std::string names;
+    for (const ItemVerdict& item : check.verdict.items) {
+        names += item.name + (item.verdict == Verdict::Faithful ? " faithful\n" : " not faithful\n");
+    }
+    EXPECT_EQ(names, "main faithful\nFunc3 faithful\nFunc2 faithful\n");
+}
+
 // A script and sources written by hand against it.
 Bytes editedScript() {
     // int Gint1 = 3;

@@ -14,8 +14,10 @@
 // of the lexer's instructions.
 #if defined(__GNUC__) || defined(__clang__)
 #define KOVRIN_INLINE [[gnu::always_inline]] inline
+#define KOVRIN_NOINLINE [[gnu::noinline]]
 #else
 #define KOVRIN_INLINE inline
+#define KOVRIN_NOINLINE
 #endif
 
 namespace kovrin::compiler {
@@ -293,20 +295,26 @@ KOVRIN_INLINE void Lexer::scan(Token& token) {
     return finish(Tok::Error, end - pos_);
 }
 
+// The ring grows in a function of its own, which the scanning loop only
+// calls: inlined, its copying made every call of fill() set up a larger
+// frame. The ring's size is mask_ + 1, not asked of the vector, which
+// would divide by the size of a token for it.
+KOVRIN_NOINLINE void Lexer::grow(std::size_t ahead) {
+    std::size_t size = ring_.size();
+    while (size <= ahead) size *= 2;
+    std::vector<Token> grown(size);
+    for (std::size_t i = 0; i < count_; ++i) grown[i] = ring_[(head_ + i) & mask_];
+    ring_ = std::move(grown);
+    mask_ = size - 1;
+    head_ = 0;
+}
+
 void Lexer::fill(std::size_t ahead) {
-    if (ahead >= ring_.size()) {
-        std::size_t size = ring_.size();
-        while (size <= ahead) size *= 2;
-        std::vector<Token> grown(size);
-        for (std::size_t i = 0; i < count_; ++i) grown[i] = ring_[(head_ + i) & mask_];
-        ring_ = std::move(grown);
-        mask_ = size - 1;
-        head_ = 0;
-    }
-    while (count_ <= ahead) {
+    if (ahead > mask_) grow(ahead);
+    do {
         scan(ring_[(head_ + count_) & mask_]);
         ++count_;
-    }
+    } while (count_ <= ahead);
 }
 
 }  // namespace kovrin::compiler

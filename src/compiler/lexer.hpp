@@ -58,8 +58,10 @@ public:
     bool endCutShort() const { return endCutShort_; }
 
 private:
-    // Scans tokens into the ring until it holds `ahead` + 1.
+    // Scans tokens into the ring until it holds `ahead` + 1 (it holds
+    // fewer when called).
     void fill(std::size_t ahead);
+    void grow(std::size_t ahead);
     // The next token, written into `token` (a slot of the ring).
     void scan(Token& token);
     std::size_t highCharacter(std::size_t at);

@@ -62,7 +62,9 @@ private:
     // fewer when called).
     void fill(std::size_t ahead);
     void grow(std::size_t ahead);
-    // The next token, written into `token` (a slot of the ring).
+    // The next token, written into `token` (a slot of the ring): the common
+    // ones by scanCommon() (false for any other), all of them by scan().
+    bool scanCommon(Token& token);
     void scan(Token& token);
     std::size_t highCharacter(std::size_t at);
     // Skips to the next token; true when an empty line was passed.

@@ -321,10 +321,11 @@ KOVRIN_NOINLINE void Lexer::grow(std::size_t ahead) {
 }
 
 // The common token made without the general scan: a name that is no
-// fallback text, a keyword, a number or punctuation, right behind the token
-// before or one space after it, which is how kovrin writes most of them
-// ("( Lint1 + 2 )"). Anything else (a blank line, a comment, a string, an
-// error, the end of the source) is left to scan(), from where this started:
+// fallback text, a keyword, a number or punctuation, after nothing but
+// spaces and at most one line feed, which is how kovrin writes most of them
+// ("( Lint1 + 2 )", and the first token of a line behind its indentation).
+// Anything else (an empty line, a tab or CR, a comment, a string, an error,
+// the end of the source) is left to scan(), from where this started:
 // nothing has been changed then. A call of scan() for every token cost some
 // thirty instructions of its own, saving and restoring the registers and the
 // frame that its rare ways (comments, strings, errors) need.
@@ -332,9 +333,17 @@ KOVRIN_INLINE bool Lexer::scanCommon(Token& token) {
     const char* const data = source_.data();
     const std::size_t n = source_.size();
     std::size_t pos = pos_;
-    if (pos + 1 >= n) return false;
-    auto c = static_cast<unsigned char>(data[pos]);
-    if (c == ' ') c = static_cast<unsigned char>(data[++pos]);
+    std::uint32_t line = line_;
+    std::size_t lineStart = lineStart_;
+    while (pos < n && data[pos] == ' ') ++pos;
+    if (pos < n && data[pos] == '\n') {
+        ++pos;
+        ++line;
+        lineStart = pos;
+        while (pos < n && data[pos] == ' ') ++pos;
+    }
+    if (pos >= n) return false;
+    const auto c = static_cast<unsigned char>(data[pos]);
     if (c <= ' ' || c == '/') return false;
     std::size_t end = pos + 1;
     Tok kind;
@@ -355,10 +364,12 @@ KOVRIN_INLINE bool Lexer::scanCommon(Token& token) {
     token.kind = kind;
     token.start = static_cast<std::uint32_t>(pos);
     token.length = static_cast<std::uint32_t>(end - pos);
-    token.line = line_;
-    token.column = static_cast<std::uint32_t>(pos - lineStart_ + 1);
+    token.line = line;
+    token.column = static_cast<std::uint32_t>(pos - lineStart + 1);
     token.blankLineBefore = false;
     pos_ = end;
+    line_ = line;
+    lineStart_ = lineStart;
     return true;
 }
 

@@ -17,6 +17,7 @@
 
 #include "compiler/compile.hpp"
 #include "format/opcodes.hpp"
+#include "support/uninitialized_array.hpp"
 
 namespace kovrin::compiler {
 
@@ -130,7 +131,7 @@ private:
     }
     void grow(std::size_t count) {
         const std::size_t capacity = std::max<std::size_t>({capacity_ * 2, size_ + count, 64});
-        std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[capacity]);
+        std::unique_ptr<std::uint8_t[]> grown = makeUninitializedArray<std::uint8_t>(capacity);
         if (size_ != 0) std::memcpy(grown.get(), bytes_.get(), size_);
         bytes_ = std::move(grown);
         capacity_ = capacity;

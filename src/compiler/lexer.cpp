@@ -346,7 +346,7 @@ KOVRIN_INLINE bool Lexer::scanCommon(Token& token) {
     const auto c = static_cast<unsigned char>(data[pos]);
     if (c <= ' ' || c == '/') return false;
     std::size_t end = pos + 1;
-    Tok kind;
+    Tok kind = Tok::Name;
     if (isNameStart(c)) {
         while (end < n && isNameChar(static_cast<unsigned char>(data[end]))) ++end;
         if (end < n && data[end] == ':') return false;  // perhaps "PredefInt:36"

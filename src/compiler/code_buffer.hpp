@@ -11,10 +11,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "compiler/compile.hpp"
 #include "format/opcodes.hpp"
+#include "support/uninitialized_array.hpp"
 
 namespace kovrin::compiler {
 
@@ -26,47 +29,75 @@ public:
     // arrays from empty copied them about twice over.
     void reserveFor(std::size_t sourceBytes) {
         const std::size_t bytes = std::min<std::size_t>(sourceBytes / 2, 0x10000);
-        bytes_.reserve(bytes);
+        if (bytes > capacity_) grow(bytes - size_);
         lines_.reserve(bytes / 4);
     }
 
     // The offset of the next byte, as the format stores it (modulo 65,536).
-    std::uint16_t offset() const { return static_cast<std::uint16_t>(bytes_.size()); }
-    std::size_t size() const { return bytes_.size(); }
+    std::uint16_t offset() const { return static_cast<std::uint16_t>(size_); }
+    std::size_t size() const { return size_; }
 
     // Starts an instruction or record at the current offset, made by `line`.
     void start(std::uint8_t byte, std::uint32_t line) {
         lines_.push_back({offset(), line});
-        bytes_.push_back(byte);
+        *room(1) = byte;
+        ++size_;
     }
     // An instruction with a number or target operand, laid out as the opcode
-    // table says: the operand's width comes from there.
+    // table says: the operand's width comes from there. The room for the
+    // longest instruction (five bytes) is made sure of once, and the bytes
+    // written straight into it.
     void instruction(Opcode opcode, std::uint32_t line, std::int64_t operand = 0) {
-        start(static_cast<std::uint8_t>(opcode), line);
+        lines_.push_back({offset(), line});
+        std::uint8_t* const at = room(5);
+        at[0] = static_cast<std::uint8_t>(opcode);
+        const auto value = static_cast<std::uint32_t>(operand);
         switch (opcodeInfo(opcode).operand) {
-        case Operand::None: break;
-        case Operand::U8: u8(static_cast<unsigned>(operand)); break;
+        case Operand::None: size_ += 1; break;
+        case Operand::U8:
+        case Operand::Text8:
+            at[1] = static_cast<std::uint8_t>(value);
+            size_ += 2;
+            break;
         case Operand::U16:
         case Operand::I16:
         case Operand::Target:
-        case Operand::Text16: u16(static_cast<unsigned>(operand)); break;
-        case Operand::I32: i32(static_cast<std::int32_t>(operand)); break;
-        case Operand::Text8: u8(static_cast<unsigned>(operand)); break;
+        case Operand::Text16:
+            at[1] = static_cast<std::uint8_t>(value & 0xFF);
+            at[2] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+            size_ += 3;
+            break;
+        case Operand::I32:
+            for (int i = 0; i < 4; ++i) at[1 + i] = static_cast<std::uint8_t>(value >> (8 * i));
+            size_ += 5;
+            break;
         }
     }
-    void u8(unsigned value) { bytes_.push_back(static_cast<std::uint8_t>(value)); }
+    void u8(unsigned value) {
+        *room(1) = static_cast<std::uint8_t>(value);
+        ++size_;
+    }
     void u16(unsigned value) {
-        bytes_.push_back(static_cast<std::uint8_t>(value & 0xFF));
-        bytes_.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
+        std::uint8_t* const at = room(2);
+        at[0] = static_cast<std::uint8_t>(value & 0xFF);
+        at[1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+        size_ += 2;
     }
     void i32(std::int32_t value) {
         const auto v = static_cast<std::uint32_t>(value);
-        for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<std::uint8_t>(v >> shift));
+        std::uint8_t* const at = room(4);
+        for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(v >> (8 * i));
+        size_ += 4;
     }
-    void fill(std::size_t count, std::uint8_t value) { bytes_.insert(bytes_.end(), count, value); }
+    void fill(std::size_t count, std::uint8_t value) {
+        if (count == 0) return;
+        std::memset(room(count), value, count);
+        size_ += count;
+    }
     void append(const char* data, std::size_t count) {
-        bytes_.insert(bytes_.end(), reinterpret_cast<const std::uint8_t*>(data),
-                      reinterpret_cast<const std::uint8_t*>(data) + count);
+        if (count == 0) return;
+        std::memcpy(room(count), data, count);
+        size_ += count;
     }
     // Appends the code of `other`, made aside, with its lines moved to the
     // offsets where it now stands.
@@ -74,7 +105,7 @@ public:
         const std::uint16_t base = offset();
         for (const InstructionLine& l : other.lines_)
             lines_.push_back({static_cast<std::uint16_t>(base + l.offset), l.line});
-        bytes_.insert(bytes_.end(), other.bytes_.begin(), other.bytes_.end());
+        append(reinterpret_cast<const char*>(other.data()), other.size_);
     }
     // Overwrites the two bytes at `at` (a byte index) with `value`.
     void patch16(std::size_t at, unsigned value) {
@@ -83,15 +114,36 @@ public:
     }
     // The byte `back` places before the end, or -1 where there is none.
     int byteBack(std::size_t back) const {
-        return back <= bytes_.size() ? bytes_[bytes_.size() - back] : -1;
+        return back <= size_ ? bytes_[size_ - back] : -1;
     }
 
     std::uint8_t at(std::size_t index) const { return bytes_[index]; }
-    std::vector<std::uint8_t>& bytes() { return bytes_; }
+    // The code's size() bytes.
+    const std::uint8_t* data() const { return bytes_.get(); }
     std::vector<InstructionLine>& lines() { return lines_; }
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    // Where the next `count` bytes go, grown to hold them if need be; the
+    // caller adds what it wrote to size_.
+    std::uint8_t* room(std::size_t count) {
+        if (capacity_ - size_ < count) grow(count);
+        return bytes_.get() + size_;
+    }
+    void grow(std::size_t count) {
+        const std::size_t capacity = std::max<std::size_t>({capacity_ * 2, size_ + count, 64});
+        std::unique_ptr<std::uint8_t[]> grown = makeUninitializedArray<std::uint8_t>(capacity);
+        if (size_ != 0) std::memcpy(grown.get(), bytes_.get(), size_);
+        bytes_ = std::move(grown);
+        capacity_ = capacity;
+    }
+
+    // The bytes in an array of their own rather than a std::vector: a
+    // vector checks its room for every byte pushed (an instruction is one
+    // to five), and resizing it first to write in place sets every new
+    // byte to zero before it is written; this checks once an instruction.
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
     std::vector<InstructionLine> lines_;
 };
 

@@ -14,8 +14,10 @@
 // of the lexer's instructions.
 #if defined(__GNUC__) || defined(__clang__)
 #define KOVRIN_INLINE [[gnu::always_inline]] inline
+#define KOVRIN_NOINLINE [[gnu::noinline]]
 #else
 #define KOVRIN_INLINE inline
+#define KOVRIN_NOINLINE
 #endif
 
 namespace kovrin::compiler {
@@ -71,6 +73,40 @@ Tok keyword(std::string_view word) {
     default: break;
     }
     return Tok::Name;
+}
+
+// The punctuation or operator that `c` begins, `d` being the byte after it
+// (0 at the end of the source); a length of 0 where `c` begins none.
+struct Punctuation {
+    Tok kind;
+    std::uint32_t length;
+};
+
+KOVRIN_INLINE Punctuation punctuation(unsigned char c, unsigned char d) {
+    switch (c) {
+    case '(': return {Tok::LParen, 1};
+    case ')': return {Tok::RParen, 1};
+    case '{': return {Tok::LBrace, 1};
+    case '}': return {Tok::RBrace, 1};
+    case '[': return {Tok::LBracket, 1};
+    case ']': return {Tok::RBracket, 1};
+    case ',': return {Tok::Comma, 1};
+    case ';': return {Tok::Semicolon, 1};
+    case ':': return {Tok::Colon, 1};
+    case '*': return {Tok::Star, 1};
+    case '/': return {Tok::Slash, 1};
+    case '%': return {Tok::Percent, 1};
+    case '^': return {Tok::Caret, 1};
+    case '+': return d == '+' ? Punctuation{Tok::PlusPlus, 2} : Punctuation{Tok::Plus, 1};
+    case '-': return d == '-' ? Punctuation{Tok::MinusMinus, 2} : Punctuation{Tok::Minus, 1};
+    case '<': return d == '=' ? Punctuation{Tok::LessEq, 2} : Punctuation{Tok::Less, 1};
+    case '>': return d == '=' ? Punctuation{Tok::GreaterEq, 2} : Punctuation{Tok::Greater, 1};
+    case '=': return d == '=' ? Punctuation{Tok::EqEq, 2} : Punctuation{Tok::Assign, 1};
+    case '!': return d == '=' ? Punctuation{Tok::NotEq, 2} : Punctuation{Tok::Bang, 1};
+    case '&': return d == '&' ? Punctuation{Tok::AndAnd, 2} : Punctuation{Tok::Amp, 1};
+    case '|': return d == '|' ? Punctuation{Tok::OrOr, 2} : Punctuation{Tok::Pipe, 1};
+    default: return {Tok::Error, 0};
+    }
 }
 
 }  // namespace
@@ -175,7 +211,7 @@ KOVRIN_INLINE bool Lexer::skipSpaceAndComments() {
     return blank;
 }
 
-KOVRIN_INLINE void Lexer::scan(Token& token) {
+KOVRIN_NOINLINE void Lexer::scan(Token& token) {
     const bool blank = skipSpaceAndComments();
     const std::size_t n = source_.size();
     const char* const data = source_.data();
@@ -250,30 +286,7 @@ KOVRIN_INLINE void Lexer::scan(Token& token) {
     }
 
     const unsigned char d = at(pos_ + 1);
-    switch (c) {
-    case '(': return finish(Tok::LParen, 1);
-    case ')': return finish(Tok::RParen, 1);
-    case '{': return finish(Tok::LBrace, 1);
-    case '}': return finish(Tok::RBrace, 1);
-    case '[': return finish(Tok::LBracket, 1);
-    case ']': return finish(Tok::RBracket, 1);
-    case ',': return finish(Tok::Comma, 1);
-    case ';': return finish(Tok::Semicolon, 1);
-    case ':': return finish(Tok::Colon, 1);
-    case '*': return finish(Tok::Star, 1);
-    case '/': return finish(Tok::Slash, 1);
-    case '%': return finish(Tok::Percent, 1);
-    case '^': return finish(Tok::Caret, 1);
-    case '+': return d == '+' ? finish(Tok::PlusPlus, 2) : finish(Tok::Plus, 1);
-    case '-': return d == '-' ? finish(Tok::MinusMinus, 2) : finish(Tok::Minus, 1);
-    case '<': return d == '=' ? finish(Tok::LessEq, 2) : finish(Tok::Less, 1);
-    case '>': return d == '=' ? finish(Tok::GreaterEq, 2) : finish(Tok::Greater, 1);
-    case '=': return d == '=' ? finish(Tok::EqEq, 2) : finish(Tok::Assign, 1);
-    case '!': return d == '=' ? finish(Tok::NotEq, 2) : finish(Tok::Bang, 1);
-    case '&': return d == '&' ? finish(Tok::AndAnd, 2) : finish(Tok::Amp, 1);
-    case '|': return d == '|' ? finish(Tok::OrOr, 2) : finish(Tok::Pipe, 1);
-    default: break;
-    }
+    if (const Punctuation p = punctuation(c, d); p.length != 0) return finish(p.kind, p.length);
 
     // Anything else: one error for the whole run of such bytes on the line.
     char shown[64];
@@ -293,20 +306,80 @@ KOVRIN_INLINE void Lexer::scan(Token& token) {
     return finish(Tok::Error, end - pos_);
 }
 
+// The ring grows in a function of its own, which the scanning loop only
+// calls: inlined, its copying made every call of fill() set up a larger
+// frame. The ring's size is mask_ + 1, not asked of the vector, which
+// would divide by the size of a token for it.
+KOVRIN_NOINLINE void Lexer::grow(std::size_t ahead) {
+    std::size_t size = ring_.size();
+    while (size <= ahead) size *= 2;
+    std::vector<Token> grown(size);
+    for (std::size_t i = 0; i < count_; ++i) grown[i] = ring_[(head_ + i) & mask_];
+    ring_ = std::move(grown);
+    mask_ = size - 1;
+    head_ = 0;
+}
+
+// The common token made without the general scan: a name that is no
+// fallback text, a keyword, a number or punctuation, after nothing but
+// spaces and at most one line feed, which is how kovrin writes most of them
+// ("( Lint1 + 2 )", and the first token of a line behind its indentation).
+// Anything else (an empty line, a tab or CR, a comment, a string, an error,
+// the end of the source) is left to scan(), from where this started:
+// nothing has been changed then. A call of scan() for every token cost some
+// thirty instructions of its own, saving and restoring the registers and the
+// frame that its rare ways (comments, strings, errors) need.
+KOVRIN_INLINE bool Lexer::scanCommon(Token& token) {
+    const char* const data = source_.data();
+    const std::size_t n = source_.size();
+    std::size_t pos = pos_;
+    std::uint32_t line = line_;
+    std::size_t lineStart = lineStart_;
+    while (pos < n && data[pos] == ' ') ++pos;
+    if (pos < n && data[pos] == '\n') {
+        ++pos;
+        ++line;
+        lineStart = pos;
+        while (pos < n && data[pos] == ' ') ++pos;
+    }
+    if (pos >= n) return false;
+    const auto c = static_cast<unsigned char>(data[pos]);
+    if (c <= ' ' || c == '/') return false;
+    std::size_t end = pos + 1;
+    Tok kind = Tok::Name;
+    if (isNameStart(c)) {
+        while (end < n && isNameChar(static_cast<unsigned char>(data[end]))) ++end;
+        if (end < n && data[end] == ':') return false;  // perhaps "PredefInt:36"
+        kind = keyword(std::string_view(data + pos, end - pos));
+    } else if (isDigit(c)) {
+        while (end < n && isDigit(static_cast<unsigned char>(data[end]))) ++end;
+        if (end < n && isNameChar(static_cast<unsigned char>(data[end]))) return false;
+        kind = Tok::Number;
+    } else {
+        const Punctuation p = punctuation(c, pos + 1 < n ? static_cast<unsigned char>(data[pos + 1]) : 0);
+        if (p.length == 0) return false;
+        kind = p.kind;
+        end = pos + p.length;
+    }
+    token.kind = kind;
+    token.start = static_cast<std::uint32_t>(pos);
+    token.length = static_cast<std::uint32_t>(end - pos);
+    token.line = line;
+    token.column = static_cast<std::uint32_t>(pos - lineStart + 1);
+    token.blankLineBefore = false;
+    pos_ = end;
+    line_ = line;
+    lineStart_ = lineStart;
+    return true;
+}
+
 void Lexer::fill(std::size_t ahead) {
-    if (ahead >= ring_.size()) {
-        std::size_t size = ring_.size();
-        while (size <= ahead) size *= 2;
-        std::vector<Token> grown(size);
-        for (std::size_t i = 0; i < count_; ++i) grown[i] = ring_[(head_ + i) & mask_];
-        ring_ = std::move(grown);
-        mask_ = size - 1;
-        head_ = 0;
-    }
-    while (count_ <= ahead) {
-        scan(ring_[(head_ + count_) & mask_]);
+    if (ahead > mask_) grow(ahead);
+    do {
+        Token& token = ring_[(head_ + count_) & mask_];
+        if (!scanCommon(token)) scan(token);
         ++count_;
-    }
+    } while (count_ <= ahead);
 }
 
 }  // namespace kovrin::compiler

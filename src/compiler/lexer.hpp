@@ -58,9 +58,13 @@ public:
     bool endCutShort() const { return endCutShort_; }
 
 private:
-    // Scans tokens into the ring until it holds `ahead` + 1.
+    // Scans tokens into the ring until it holds `ahead` + 1 (it holds
+    // fewer when called).
     void fill(std::size_t ahead);
-    // The next token, written into `token` (a slot of the ring).
+    void grow(std::size_t ahead);
+    // The next token, written into `token` (a slot of the ring): the common
+    // ones by scanCommon() (false for any other), all of them by scan().
+    bool scanCommon(Token& token);
     void scan(Token& token);
     std::size_t highCharacter(std::size_t at);
     // Skips to the next token; true when an empty line was passed.

@@ -506,7 +506,7 @@ Compiled Compiler::run() {
         static_cast<std::uint8_t>(size & 0xFF), static_cast<std::uint8_t>(size >> 8), 0, 0,
         static_cast<std::uint8_t>(mainOffset_ & 0xFF), static_cast<std::uint8_t>(mainOffset_ >> 8)};
     result.bytes.assign(header, header + kHeaderSize);
-    result.bytes.insert(result.bytes.end(), code_.bytes().begin(), code_.bytes().end());
+    result.bytes.insert(result.bytes.end(), code_.data(), code_.data() + size);
     result.lines = std::move(code_.lines());
     result.symbols = std::move(symbols_);
     return result;

@@ -10,8 +10,10 @@
 // comparison of the bytes as they are before any folding.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace kovrin {
@@ -28,28 +30,58 @@ constexpr bool equalFolded(std::string_view a, std::string_view b) {
 // Bits 0x20 set in every byte: the letters fold to lower case, and the other
 // bytes of a name (digits, '_', and the ':' and '-' of kovrin's fallback
 // texts) keep a value of their own, so names equal without regard to case
-// hash alike. Eight bytes at a time, mixed by multiplication.
+// hash alike. Eight bytes at a time, mixed by multiplication. The words are
+// the name's bytes in little-endian order, read as words where the machine
+// is little-endian: the last one, shorter than eight bytes, as the end of
+// the word before it shifted down, or as two overlapping reads of four or
+// two bytes when the name is shorter than a word. Assembled a byte at a
+// time they cost a shift and an OR per byte, a twentieth of the compiler's
+// instructions; the values are the same either way, so that the tables'
+// order, and whatever is told in it, does not depend on the machine.
 struct FoldedHash {
     std::size_t operator()(std::string_view name) const {
         constexpr std::uint64_t kLower = 0x2020202020202020ull;
         constexpr std::uint64_t kMix = 0x9E3779B97F4A7C15ull;
-        std::uint64_t h = name.size() * kMix;
+        const std::size_t size = name.size();
+        const char* const p = name.data();
+        std::uint64_t h = size * kMix;
         std::size_t i = 0;
-        for (; i + 8 <= name.size(); i += 8) {
-            std::uint64_t word = 0;
-            for (std::size_t j = 0; j < 8; ++j)
-                word |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i + j])) << (8 * j);
-            h = (h ^ (word | kLower)) * kMix;
+        for (; i + 8 <= size; i += 8) {
+            h = (h ^ (word(p + i, 8) | kLower)) * kMix;
             h ^= h >> 29;
         }
-        if (i < name.size()) {
-            std::uint64_t word = 0;
-            for (std::size_t j = 0; i + j < name.size(); ++j)
-                word |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i + j]) | 0x20u) << (8 * j);
-            h = (h ^ word) * kMix;
+        if (const std::size_t rest = size - i; rest != 0) {
+            std::uint64_t last = 0;
+            if constexpr (std::endian::native == std::endian::little) {
+                if (i != 0) {
+                    last = word(p + size - 8, 8) >> (8 * (8 - rest));
+                } else if (rest >= 4) {
+                    last = word(p, 4) | word(p + rest - 4, 4) << (8 * (rest - 4));
+                } else if (rest >= 2) {
+                    last = word(p, 2) | word(p + rest - 2, 2) << (8 * (rest - 2));
+                } else {
+                    last = static_cast<unsigned char>(p[0]);
+                }
+            } else {
+                last = word(p + i, rest);
+            }
+            h = (h ^ (last | kLower >> (8 * (8 - rest)))) * kMix;
             h ^= h >> 29;
         }
         return static_cast<std::size_t>(h);
+    }
+
+private:
+    // `count` bytes (at most 8) from `at`, the first in the lowest bits.
+    static std::uint64_t word(const char* at, std::size_t count) {
+        std::uint64_t value = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&value, at, count);
+        } else {
+            for (std::size_t j = 0; j < count; ++j)
+                value |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[j])) << (8 * j);
+        }
+        return value;
     }
 };
 

@@ -15,6 +15,7 @@
 #include "shell/tool_command.hpp"
 #include "shell/written_outputs.hpp"
 #include "support/display_path.hpp"
+#include "support/path_text.hpp"
 
 namespace kovrin::cc {
 
@@ -82,11 +83,14 @@ struct CcOptions {
 };
 
 // The compiled script's file for `input`: OUTPUT, or the default output's
-// name in DIR, or the default output beside the source.
+// name in DIR, or the default output beside the source. The name taken into
+// DIR is the source's file name as kovrin takes one (behind a slash, a
+// backslash or a colon), so that the drive of a Windows "C:host.slt" is not
+// carried into the path.
 std::string outputFor(const std::string& input, const CcOptions& options) {
     if (options.output) return *options.output;
     if (options.outputDirectory) {
-        return pathInDirectory(*options.outputDirectory, defaultOutput(input.substr(nameStart(input))));
+        return pathInDirectory(*options.outputDirectory, defaultOutput(std::string(fileNamePart(input))));
     }
     return defaultOutput(input);
 }

@@ -314,6 +314,24 @@ TEST(CcCommandLine, AnOutputDirectoryTakesEveryCompiledScript) {
                                                                   {"src.d/hi.slt", kSource}}));
 }
 
+// The name a compiled script takes into DIR is the source's file name behind
+// its last slash, backslash or colon, as kovrin takes one: on Windows the
+// drive of "C:host.slt" must not become part of the path in DIR.
+TEST(CcCommandLine, AnOutputDirectoryTakesTheSourcesFileNameOnly) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a colon cannot be part of a file name on Windows";
+#else
+    TempDir dir;
+    dir.write("c:host.slt", kSource);
+    dir.makeDirectory("out");
+    const ToolResult result = runCc(dir.path(), {"--output-dir=out", "c:host.slt"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(dir.contents(), (std::map<std::string, std::string>{
+                                  {"c:host.slt", kSource}, {"out/", ""}, {"out/host.slc", kCompiled}}));
+#endif
+}
+
 // One run writes one output per source: a second source whose compiled
 // script would land on a file this run wrote for another is refused, with or
 // without -f, and the first one's file stays. A source named twice is one

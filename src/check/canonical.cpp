@@ -215,12 +215,19 @@ struct WalkTables {
     std::vector<Place> kept;          // the place of each kept entry, in their order
     std::vector<Pending> pending;
     std::vector<std::size_t> functionStarts;  // where each function's instructions begin
+    // Whether each function holds a 21, the one assignment whose operands
+    // are put in the other order: in a function without one, putting
+    // assignments in order changes nothing (a 56 stays a 56), so it is
+    // left out. The compiler writes every assignment as a 56: the rebuilt
+    // script never needs it.
+    std::vector<std::uint8_t> hasAssign;
 
     void clear(std::size_t codeSize) {
         entries.clear(codeSize);
         kept.clear();
         pending.clear();
         functionStarts.clear();
+        hasAssign.clear();
     }
 };
 
@@ -429,7 +436,7 @@ CanonicalScript Walker::run() {
     for (std::size_t f = 0; f < script_.functions.size(); ++f) {
         const std::size_t end = f + 1 < starts.size() ? starts[f + 1] : code.size();
         const std::span<Instruction> own(code.data() + starts[f], end - starts[f]);
-        orderAssignments(own);
+        if (tables_.hasAssign[f] != 0) orderAssignments(own);
         script_.functions[f].code = own;
     }
     script_.instructions = std::move(instructions_);
@@ -455,6 +462,7 @@ bool Walker::function(Opcode first, std::uint16_t offset, std::size_t position) 
     std::vector<Instruction>& code = *instructions_;
     const std::size_t begin = code.size();
     tables_.functionStarts.push_back(begin);
+    std::uint8_t& hasAssign = tables_.hasAssign.emplace_back(0);
     const auto finish = [](bool whole) { return whole; };
     Place place;
     place.kind = Place::Kind::Instruction;
@@ -472,6 +480,7 @@ bool Walker::function(Opcode first, std::uint16_t offset, std::size_t position) 
             Instruction& in = code.emplace_back();
             in.opcode = opcode;
             in.offset = at;
+            hasAssign |= static_cast<std::uint8_t>(opcode == op::Assign);
             const WalkStep step =
                 opcode < op::Count ? kWalkSteps[opcode] : WalkStep{Operand::None, Fold::Unreadable, false};
             const bool readable = operand(in, from, step);

@@ -550,32 +550,33 @@ bool Walker::operand(Instruction& in, std::size_t position, const WalkStep step)
     }
     if (step.fold == Fold::NoOperand) return true;
     in.number = number;
-    if (!named_) {
-        // The folds without the names.
-        if (step.fold == Fold::IntLiteral) in.opcode = op::Int32Lit;
-        if (step.fold == Fold::GlobalReference) in.opcode = op::GlobalRef;
-        if (step.fold == Fold::StringLiteral) in.number = 0;
-        // A function is named at its first call when that comes before its
-        // record, and every function's name is the same in either walk.
-        if (step.fold == Fold::ScriptCall) calledName(static_cast<std::uint16_t>(in.number));
-        return true;
-    }
+    // The folds, in one dispatch; the names only where they are given.
     switch (step.fold) {
     case Fold::IntLiteral:
         in.opcode = op::Int32Lit;
-        break;
+        return true;
     case Fold::GlobalReference: {
         in.opcode = op::GlobalRef;
+        if (!named_) return true;
         const int known = globalNames_.find(static_cast<std::uint16_t>(in.number));
         in.name = known < 0 ? std::string_view(kUnknownGlobal) : globalNameViews_[static_cast<std::size_t>(known)];
-        break;
+        return true;
     }
     case Fold::StringLiteral:
         in.number = 0;  // the length field: only the text counts
+        return true;
+    case Fold::ScriptCall: {
+        // A function is named at its first call when that comes before its
+        // record, and every function's name is the same in either walk.
+        const std::string_view name = calledName(static_cast<std::uint16_t>(in.number));
+        if (named_) in.name = name;
+        return true;
+    }
+    default:
         break;
-    case Fold::ScriptCall:
-        in.name = calledName(static_cast<std::uint16_t>(in.number));
-        break;
+    }
+    if (!named_) return true;
+    switch (step.fold) {
     case Fold::BuiltinCall:
         in.name = builtinName(static_cast<std::uint16_t>(in.number));
         break;

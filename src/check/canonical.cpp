@@ -62,10 +62,17 @@ public:
         const std::uint64_t bit = std::uint64_t{1} << (position % 64);
         starts_[position / 64] |= bit;
         if (kept) kept_[position / 64] |= bit;
-        covered_ = position + 1;
     }
-    // Made once every entry is marked.
+    // Made once every entry is marked: the counts, and how far the marks
+    // go (found from the last bit set, which spares every mark a store).
     void count() {
+        covered_ = 0;
+        for (std::size_t w = starts_.size(); w-- > 0;) {
+            if (starts_[w] != 0) {
+                covered_ = w * 64 + 64 - static_cast<std::size_t>(std::countl_zero(starts_[w]));
+                break;
+            }
+        }
         std::uint32_t kept = 0;
         for (std::size_t w = 0; w < kept_.size(); ++w) {
             keptBefore_[w] = kept;
@@ -73,7 +80,7 @@ public:
         }
     }
     static constexpr std::size_t kNone = ~std::size_t{0};
-    // One past the last position marked: 0 when none was.
+    // One past the last position marked: 0 when none was (once counted).
     std::size_t covered() const { return covered_; }
     // The kept entries that begin at or before `position` (below covered()).
     std::size_t keptUpTo(std::size_t position) const {

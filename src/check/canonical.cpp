@@ -432,7 +432,8 @@ void Walker::records() {
     // moved once more).
     const std::size_t expected = std::min<std::size_t>(reader_.code().size(), header_.codeSize) / 3;
     kept_.reserve(expected);
-    instructions_->reserve(expected);
+    // (Compared with an expected script, no instruction is kept.)
+    if (expected_ == nullptr) instructions_->reserve(expected);
     while (reader_.codePos() < header_.codeSize) {
         const std::uint16_t offset = reader_.codePos();
         const std::size_t position = reader_.position();

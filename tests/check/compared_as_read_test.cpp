@@ -162,6 +162,9 @@ TEST(ComparedAsRead, SaysTheSameExactlyWhenTheFullComparisonFindsNothing) {
         {"a function more", {.extraFunction = true}, false, false},
         {"a global more", {.extraGlobal = true}, false, false},
         {"main in another place", {.mainLast = true}, false, false},
+        // The assignments of a function are put in order whether or not
+        // the one in front of it holds any.
+        {"main in another place in both", {.mainLast = true}, true, true, {.compiled = true, .mainLast = true}},
         {"main another function", {.mainAt = "func"}, false, false},
         {"a function fewer", {}, false, false, {.compiled = true, .extraFunction = true}},
         {"a global fewer", {}, false, false, {.compiled = true, .extraGlobal = true}},

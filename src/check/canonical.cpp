@@ -12,6 +12,14 @@
 #include "reader/opcode_reader.hpp"
 #include "support/key_index.hpp"
 
+// Reading an operand is the walk's inner step: kept inline in both walks
+// (the one that makes a form and the one that compares as it reads).
+#if defined(__GNUC__)
+#define KOVRIN_WALK_INLINE inline __attribute__((always_inline))
+#else
+#define KOVRIN_WALK_INLINE inline
+#endif
+
 namespace kovrin::check {
 
 namespace {
@@ -54,10 +62,17 @@ public:
         const std::uint64_t bit = std::uint64_t{1} << (position % 64);
         starts_[position / 64] |= bit;
         if (kept) kept_[position / 64] |= bit;
-        covered_ = position + 1;
     }
-    // Made once every entry is marked.
+    // Made once every entry is marked: the counts, and how far the marks
+    // go (found from the last bit set, which spares every mark a store).
     void count() {
+        covered_ = 0;
+        for (std::size_t w = starts_.size(); w-- > 0;) {
+            if (starts_[w] != 0) {
+                covered_ = w * 64 + 64 - static_cast<std::size_t>(std::countl_zero(starts_[w]));
+                break;
+            }
+        }
         std::uint32_t kept = 0;
         for (std::size_t w = 0; w < kept_.size(); ++w) {
             keptBefore_[w] = kept;
@@ -65,7 +80,7 @@ public:
         }
     }
     static constexpr std::size_t kNone = ~std::size_t{0};
-    // One past the last position marked: 0 when none was.
+    // One past the last position marked: 0 when none was (once counted).
     std::size_t covered() const { return covered_; }
     // The kept entries that begin at or before `position` (below covered()).
     std::size_t keptUpTo(std::size_t position) const {
@@ -215,12 +230,19 @@ struct WalkTables {
     std::vector<Place> kept;          // the place of each kept entry, in their order
     std::vector<Pending> pending;
     std::vector<std::size_t> functionStarts;  // where each function's instructions begin
+    // Whether each function holds a 21, the one assignment whose operands
+    // are put in the other order: in a function without one, putting
+    // assignments in order changes nothing (a 56 stays a 56), so it is
+    // left out. The compiler writes every assignment as a 56: the rebuilt
+    // script never needs it.
+    std::vector<std::uint8_t> hasAssign;
 
     void clear(std::size_t codeSize) {
         entries.clear(codeSize);
         kept.clear();
         pending.clear();
         functionStarts.clear();
+        hasAssign.clear();
     }
 };
 
@@ -228,6 +250,7 @@ struct WalkTables {
 // folds into the one of the equal encodings that the canonical form keeps.
 enum class Fold : std::uint8_t {
     Plain,             // the operand as it stands
+    Dropped,           // a statement mark or a no-op: an entry, not an instruction
     Unreadable,        // the decompiler cannot read it: the walk stops there
     Return,            // the jump the reader left behind it is read, and dropped
     ReaderJump,        // a continue or break: the jump the reader took, as the goto it is
@@ -244,15 +267,21 @@ enum class Fold : std::uint8_t {
 
 // What the walk asks of every instruction, taken from the opcode table
 // once: the shape of its operand, what becomes of it, and whether (its
-// opcode folded) it points somewhere that becomes a place.
+// opcode folded) it points somewhere that becomes a place. Four bytes, so
+// that a row is one load.
 struct WalkStep {
     Operand shape = Operand::None;
     Fold fold = Fold::Plain;
     bool pending = false;
+    bool assign = false;  // a 21 (see WalkTables::hasAssign)
 };
+
+constexpr WalkStep kUnreadableStep{Operand::None, Fold::Unreadable, false, false};
 
 constexpr Fold foldOf(Opcode opcode) {
     switch (opcode) {
+    case op::StatementStart:
+    case op::NoEffect: return Fold::Dropped;
     case op::Return: return Fold::Return;
     case op::Continue:
     case op::Break: return Fold::ReaderJump;
@@ -289,6 +318,7 @@ constexpr std::array<WalkStep, op::Count> walkSteps() {
                               opcode == op::DoWhileTest || opcode == op::GlobalRef ||
                               opcode == op::GlobalRef2 || opcode == op::CallScript ||
                               opcode == op::Continue || opcode == op::Break;
+        steps[code].assign = opcode == op::Assign;
     }
     return steps;
 }
@@ -297,19 +327,31 @@ constexpr std::array<WalkStep, op::Count> kWalkSteps = walkSteps();
 
 class Walker {
 public:
-    Walker(const SlcHeader& header, std::span<const std::uint8_t> code, WalkTables& tables, bool named)
-        : header_(header), reader_(code, nullptr), tables_(tables), named_(named) {
+    // `expected` null: the walk makes the script's canonical form (run()).
+    // Otherwise it compares the script with `expected` as it reads it
+    // (matches()).
+    Walker(const SlcHeader& header, std::span<const std::uint8_t> code, WalkTables& tables, bool named,
+           const CanonicalScript* expected = nullptr)
+        : header_(header), reader_(code, nullptr), tables_(tables), named_(named), expected_(expected) {
         tables_.clear(code.size());
     }
 
     CanonicalScript run();
+    bool matches();
 
 private:
+    // `Matching`: compared with expected_ as it is read (a walk of its own,
+    // so that neither pays for the other's tests).
+    template <bool Matching>
     bool function(Opcode first, std::uint16_t offset, std::size_t position);
     // Reads the operand of `in.opcode`, just read at `position`, into `in`
     // and folds the opcode as `step` says; false for an instruction the
     // decompiler cannot read.
-    bool operand(Instruction& in, std::size_t position, WalkStep step);
+    KOVRIN_WALK_INLINE bool operand(Instruction& in, std::size_t position, WalkStep step);
+    // Reads the records up to codeSize, or as far as the walk goes.
+    void records();
+    // Where `target` points, once every record is read.
+    Place placeOf(std::uint16_t target) const;
     void resolve();
 
     const SlcHeader& header_;
@@ -317,6 +359,8 @@ private:
     CanonicalScript script_;
     WalkTables& tables_;
     const bool named_;  // whether instructions get names
+    const CanonicalScript* const expected_;
+    bool matching_ = true;  // nothing read differs from expected_ so far
     EntryBits& entries_ = tables_.entries;
     std::vector<Place>& kept_ = tables_.kept;
     std::vector<Pending>& pending_ = tables_.pending;
@@ -382,13 +426,14 @@ std::string_view Walker::parameterName(int number) {
     return parameterNames_.emplace_back(texts_->keep(paramName(number)));
 }
 
-CanonicalScript Walker::run() {
+void Walker::records() {
     // About one instruction (one kept entry) for every three or four bytes
     // of code: room for them is made once (if a script has more, they are
     // moved once more).
     const std::size_t expected = std::min<std::size_t>(reader_.code().size(), header_.codeSize) / 3;
     kept_.reserve(expected);
-    instructions_->reserve(expected);
+    // (Compared with an expected script, no instruction is kept.)
+    if (expected_ == nullptr) instructions_->reserve(expected);
     while (reader_.codePos() < header_.codeSize) {
         const std::uint16_t offset = reader_.codePos();
         const std::size_t position = reader_.position();
@@ -413,9 +458,16 @@ CanonicalScript Walker::run() {
             place.record = static_cast<std::uint32_t>(script_.globals.size());
             entries_.mark(position, true);
             kept_.push_back(place);
+            if (expected_ != nullptr &&
+                (place.record >= expected_->globals.size() || !same(global, expected_->globals[place.record]))) {
+                matching_ = false;
+                break;
+            }
             script_.globals.push_back(std::move(global));
         } else if (recordKind(*tag) == RecordKind::Function) {
-            if (!function(*tag, offset, position)) break;
+            const bool whole =
+                expected_ == nullptr ? function<false>(*tag, offset, position) : function<true>(*tag, offset, position);
+            if (!whole || !matching_) break;
         } else {
             script_.stoppedAt = offset;
             script_.stoppedOn = *tag;
@@ -423,13 +475,17 @@ CanonicalScript Walker::run() {
             break;
         }
     }
+}
+
+CanonicalScript Walker::run() {
+    records();
     resolve();
     std::vector<Instruction>& code = *instructions_;
     const std::vector<std::size_t>& starts = tables_.functionStarts;
     for (std::size_t f = 0; f < script_.functions.size(); ++f) {
         const std::size_t end = f + 1 < starts.size() ? starts[f + 1] : code.size();
         const std::span<Instruction> own(code.data() + starts[f], end - starts[f]);
-        orderAssignments(own);
+        if (tables_.hasAssign[f] != 0) orderAssignments(own);
         script_.functions[f].code = own;
     }
     script_.instructions = std::move(instructions_);
@@ -437,6 +493,7 @@ CanonicalScript Walker::run() {
     return std::move(script_);
 }
 
+template <bool Matching>
 bool Walker::function(Opcode first, std::uint16_t offset, std::size_t position) {
     const auto index = static_cast<std::uint32_t>(script_.functions.size());
     Function& function = script_.functions.emplace_back();
@@ -453,31 +510,59 @@ bool Walker::function(Opcode first, std::uint16_t offset, std::size_t position) 
     // walk's and copied into the function, every instruction was written
     // twice (a sixth of the walk).
     std::vector<Instruction>& code = *instructions_;
-    const std::size_t begin = code.size();
-    tables_.functionStarts.push_back(begin);
-    const auto finish = [](bool whole) { return whole; };
+    tables_.functionStarts.push_back(code.size());
+    std::uint8_t& hasAssign = tables_.hasAssign.emplace_back(0);
     Place place;
     place.kind = Place::Kind::Instruction;
     place.record = index;
+    place.slot = 0;  // the instructions kept so far
+    // The expected function's instructions (none where it has no such
+    // function, so that the first instruction differs).
+    const std::span<const Instruction> expected =
+        Matching && index < expected_->functions.size() ? expected_->functions[index].code
+                                                         : std::span<const Instruction>();
+    // Compared with an expected script, an instruction is read into one
+    // record of the walk's, compared and left: the function's instructions
+    // match only if as many as expected are read.
+    const auto finish = [&](bool whole) {
+        if constexpr (Matching) matching_ = matching_ && place.slot == expected.size();
+        return whole;
+    };
+    Instruction scratch;
     Opcode opcode = first;
     std::uint16_t at = offset;
     std::size_t from = position;
     while (true) {
-        place.slot = static_cast<std::uint32_t>(code.size() - begin);
-        if (opcode == op::StatementStart || opcode == op::NoEffect) {
+        const WalkStep step = opcode < op::Count ? kWalkSteps[opcode] : kUnreadableStep;
+        if (step.fold == Fold::Dropped) {
             entries_.mark(from, false);
         } else {
             entries_.mark(from, true);
             kept_.push_back(place);
-            Instruction& in = code.emplace_back();
+            // (The scratch record's place and name are never set: they
+            // stay empty. operand() sets its number where it reads one.)
+            Instruction& in = Matching ? scratch : code.emplace_back();
+            if constexpr (Matching) {
+                in.number = 0;
+                in.text = {};
+            }
             in.opcode = opcode;
             in.offset = at;
-            const WalkStep step =
-                opcode < op::Count ? kWalkSteps[opcode] : WalkStep{Operand::None, Fold::Unreadable, false};
+            hasAssign |= static_cast<std::uint8_t>(step.assign);
             const bool readable = operand(in, from, step);
             if (step.pending) {
                 pending_.push_back({index, place.slot, static_cast<std::uint16_t>(in.number)});
             }
+            if constexpr (Matching) {
+                // (A 21 whose operands the expected form has turned round
+                // is read in its own order, and differs at the latest at
+                // the 21, which the form holds as a 56.)
+                if (place.slot >= expected.size() || !sameBesidesPlace(in, expected[place.slot])) {
+                    matching_ = false;
+                    return false;
+                }
+            }
+            ++place.slot;
             if (!readable) {
                 script_.stoppedAt = at;
                 script_.stoppedOn = opcode;
@@ -493,7 +578,7 @@ bool Walker::function(Opcode first, std::uint16_t offset, std::size_t position) 
     }
 }
 
-bool Walker::operand(Instruction& in, std::size_t position, const WalkStep step) {
+KOVRIN_WALK_INLINE bool Walker::operand(Instruction& in, std::size_t position, const WalkStep step) {
     switch (step.fold) {
     case Fold::Unreadable:
         return false;
@@ -541,32 +626,35 @@ bool Walker::operand(Instruction& in, std::size_t position, const WalkStep step)
     }
     if (step.fold == Fold::NoOperand) return true;
     in.number = number;
-    if (!named_) {
-        // The folds without the names.
-        if (step.fold == Fold::IntLiteral) in.opcode = op::Int32Lit;
-        if (step.fold == Fold::GlobalReference) in.opcode = op::GlobalRef;
-        if (step.fold == Fold::StringLiteral) in.number = 0;
-        // A function is named at its first call when that comes before its
-        // record, and every function's name is the same in either walk.
-        if (step.fold == Fold::ScriptCall) calledName(static_cast<std::uint16_t>(in.number));
-        return true;
-    }
+    // The folds, in one dispatch; the names only where they are given.
     switch (step.fold) {
     case Fold::IntLiteral:
         in.opcode = op::Int32Lit;
-        break;
+        return true;
     case Fold::GlobalReference: {
         in.opcode = op::GlobalRef;
+        if (!named_) return true;
         const int known = globalNames_.find(static_cast<std::uint16_t>(in.number));
         in.name = known < 0 ? std::string_view(kUnknownGlobal) : globalNameViews_[static_cast<std::size_t>(known)];
-        break;
+        return true;
     }
     case Fold::StringLiteral:
         in.number = 0;  // the length field: only the text counts
+        return true;
+    case Fold::ScriptCall: {
+        // A function is named at its first call when that comes before its
+        // record, and every function's name is the same in either walk.
+        // (Compared with an expected script, no name is needed.)
+        if (expected_ != nullptr) return true;
+        const std::string_view name = calledName(static_cast<std::uint16_t>(in.number));
+        if (named_) in.name = name;
+        return true;
+    }
+    default:
         break;
-    case Fold::ScriptCall:
-        in.name = calledName(static_cast<std::uint16_t>(in.number));
-        break;
+    }
+    if (!named_) return true;
+    switch (step.fold) {
     case Fold::BuiltinCall:
         in.name = builtinName(static_cast<std::uint16_t>(in.number));
         break;
@@ -604,32 +692,51 @@ bool Walker::operand(Instruction& in, std::size_t position, const WalkStep step)
 
 // Offsets become places. An offset on a dropped entry means what follows
 // it; one inside an entry means that entry and how far into it.
-void Walker::resolve() {
+Place Walker::placeOf(std::uint16_t target) const {
     const std::size_t end = reader_.position();
-    entries_.count();
     const std::size_t covered = entries_.covered();
-    for (const Pending& p : pending_) {
-        Instruction& in = (*instructions_)[tables_.functionStarts[p.function] + p.slot];
-        // The target falls in the entry that begins last at or before it.
-        const std::size_t at =
-            covered == 0 ? EntryBits::kNone : entries_.lastStart(std::min<std::size_t>(p.target, covered - 1));
-        Place place;
-        if (at == EntryBits::kNone) {
-            place.kind = Place::Kind::Beyond;  // no entry at or before it: cannot happen from 0
-        } else if (at == covered - 1 && p.target >= end) {
-            // Behind the last entry and past the end of the walk.
-            place.kind = Place::Kind::Beyond;
-            place.delta = static_cast<std::uint32_t>(p.target - end);
-        } else {
-            // A kept entry is the last kept one up to it; a dropped one
-            // means the kept entry behind it, if any.
-            const std::size_t keptUpTo = entries_.keptUpTo(at);
-            const std::size_t k = entries_.kept(at) ? keptUpTo - 1 : keptUpTo;
-            if (k < kept_.size()) place = kept_[k];
-            place.delta = static_cast<std::uint32_t>(p.target - at);
-        }
-        in.place = place;
+    // The target falls in the entry that begins last at or before it.
+    const std::size_t at =
+        covered == 0 ? EntryBits::kNone : entries_.lastStart(std::min<std::size_t>(target, covered - 1));
+    Place place;
+    if (at == EntryBits::kNone) {
+        place.kind = Place::Kind::Beyond;  // no entry at or before it: cannot happen from 0
+    } else if (at == covered - 1 && target >= end) {
+        // Behind the last entry and past the end of the walk.
+        place.kind = Place::Kind::Beyond;
+        place.delta = static_cast<std::uint32_t>(target - end);
+    } else {
+        // A kept entry is the last kept one up to it; a dropped one
+        // means the kept entry behind it, if any.
+        const std::size_t keptUpTo = entries_.keptUpTo(at);
+        const std::size_t k = entries_.kept(at) ? keptUpTo - 1 : keptUpTo;
+        if (k < kept_.size()) place = kept_[k];
+        place.delta = static_cast<std::uint32_t>(target - at);
     }
+    return place;
+}
+
+void Walker::resolve() {
+    entries_.count();
+    for (const Pending& p : pending_) {
+        (*instructions_)[tables_.functionStarts[p.function] + p.slot].place = placeOf(p.target);
+    }
+}
+
+bool Walker::matches() {
+    records();
+    // Where the walk stopped early does not count, as in a comparison of
+    // the forms: only what it read does.
+    if (!matching_ || script_.functions.size() != expected_->functions.size() ||
+        script_.globals.size() != expected_->globals.size() || script_.mainIndex != expected_->mainIndex) {
+        return false;
+    }
+    // Where each instruction points: only now is every record known.
+    entries_.count();
+    for (const Pending& p : pending_) {
+        if (placeOf(p.target) != expected_->functions[p.function].code[p.slot].place) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -676,13 +783,29 @@ bool isCompiledScript(std::span<const std::uint8_t> file) {
     return header.parse(file) && header.isValid();
 }
 
+namespace {
+
+// The walk's tables, kept from one script to the next (WalkTables).
+WalkTables& walkTables() {
+    thread_local WalkTables tables;
+    return tables;
+}
+
+}  // namespace
+
 CanonicalScript canonicalForm(std::span<const std::uint8_t> file, InstructionNames names) {
     SlcHeader header;
     header.parse(file);
-    thread_local WalkTables tables;
-    return Walker(header, file.subspan(std::min(file.size(), kSlcHeaderSize)), tables,
+    return Walker(header, file.subspan(std::min(file.size(), kSlcHeaderSize)), walkTables(),
                   names == InstructionNames::Given)
         .run();
+}
+
+bool hasCanonicalForm(std::span<const std::uint8_t> file, const CanonicalScript& expected) {
+    SlcHeader header;
+    header.parse(file);
+    return Walker(header, file.subspan(std::min(file.size(), kSlcHeaderSize)), walkTables(), false, &expected)
+        .matches();
 }
 
 }  // namespace kovrin::check

@@ -155,4 +155,37 @@ CanonicalScript canonicalForm(std::span<const std::uint8_t> file,
 // True for an opcode the decompiler cannot read inside a function.
 bool isUnreadable(Opcode opcode);
 
+// Instructions whose numeric operand is an offset: they compare by place.
+inline bool takesPlace(Opcode opcode) {
+    return opcode == op::Jump || opcode == op::DoWhileTest || opcode == op::CondJump ||
+           opcode == op::Goto || opcode == op::GlobalRef || opcode == op::CallScript;
+}
+
+// Two instructions of canonical forms are the same when their opcodes and
+// texts are, and their places (for one that takes a place) or their
+// numbers (for any other). Names and offsets do not count.
+inline bool sameBesidesPlace(const Instruction& a, const Instruction& b) {
+    if (a.opcode != b.opcode || a.text != b.text) return false;
+    return takesPlace(a.opcode) || a.number == b.number;
+}
+inline bool same(const Instruction& a, const Instruction& b) {
+    return sameBesidesPlace(a, b) && (!takesPlace(a.opcode) || a.place == b.place);
+}
+// Two globals are the same when their kinds, sizes and initial values are.
+inline bool same(const Global& a, const Global& b) {
+    return a.isString == b.isString && a.size == b.size && a.value == b.value && a.text == b.text;
+}
+
+// Whether `file` (a compiled script) compares with `expected` as its own
+// canonical form would, told as the file is read: each instruction against
+// its counterpart in `expected`, with no form of the file made, kept and
+// compared afterwards. True when compareScripts (compare.hpp) would find
+// every function and global the same and nothing more (no record more or
+// fewer, main the same function), and only then; false as soon as anything
+// differs. The one exception is a file that holds a 21 whose operands the
+// canonical form turns round: the walk reads them in their own order, so
+// such a file is never told the same (the compiler never writes a 21). A
+// caller that gets false compares the two forms in full.
+bool hasCanonicalForm(std::span<const std::uint8_t> file, const CanonicalScript& expected);
+
 }  // namespace kovrin::check

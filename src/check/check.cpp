@@ -201,15 +201,20 @@ Rebuild compileText(const std::string& source, const ScriptLayout& layout) {
 }
 
 // 3. The compiled script and the rebuilt one compared, item by item
-// (compare.hpp): rebuild.compiled compiles. The lines of both scripts'
-// instructions, and the names of what they refer to, are only read to
-// tell a difference, and most scripts have none: the scripts are compared
-// without them first (`original` and `rebuilt` walked without names), and
-// again with them only when something was told, when `original` and
-// `rebuilt` become the named forms.
+// (compare.hpp): rebuild.compiled compiles. Most scripts are rebuilt
+// faithfully, so the rebuilt one is first read against the compiled one's
+// canonical form (`original`, walked without names), which tells that
+// every item is the same without a form of its own (`rebuilt` is then
+// left empty). Otherwise it is walked and compared in full. The lines of
+// both scripts' instructions, and the names of what they refer to, are
+// only read to tell a difference: the scripts are compared without them
+// first, and again with them only when something was told, when
+// `original` and `rebuilt` become the named forms.
 ScriptVerdict compareRebuilt(std::span<const std::uint8_t> file, CanonicalScript& original,
                              CanonicalScript& rebuilt, const std::string& source, const LineMap& sourceLines,
                              const Compiled& compiled) {
+    if (hasCanonicalForm(compiled.bytes, original)) return everyItemFaithful(original);
+    rebuilt = canonicalForm(compiled.bytes, InstructionNames::Left);
     ScriptVerdict verdict = compareScripts(original, SourceLines("the compiled script", source, {}), rebuilt,
                                            SourceLines(kRebuiltSource, source, {}));
     const bool told = !verdict.others.empty() ||
@@ -323,7 +328,7 @@ RebuildCheck checkRebuilt(std::span<const std::uint8_t> file, std::string_view f
         return result;
     }
 
-    CanonicalScript rebuilt = canonicalForm(rebuild.compiled.bytes, InstructionNames::Left);
+    CanonicalScript rebuilt;
     verdict = compareRebuilt(file, original, rebuilt, result.source, decompiled.lines, rebuild.compiled);
     markNotRebuilt(verdict, original, decompiled.layout, rebuild, quoting);
     nameBlocks(verdict, original, rebuilt, file);

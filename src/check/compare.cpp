@@ -20,21 +20,6 @@ std::string hex4(std::uint32_t value) {
     return text;
 }
 
-// Instructions whose numeric operand is an offset: they compare by place.
-bool takesPlace(Opcode opcode) {
-    return opcode == op::Jump || opcode == op::DoWhileTest || opcode == op::CondJump ||
-           opcode == op::Goto || opcode == op::GlobalRef || opcode == op::CallScript;
-}
-
-inline bool same(const Instruction& a, const Instruction& b) {
-    if (a.opcode != b.opcode || a.text != b.text) return false;
-    return takesPlace(a.opcode) ? a.place == b.place : a.number == b.number;
-}
-
-bool same(const Global& a, const Global& b) {
-    return a.isString == b.isString && a.size == b.size && a.value == b.value && a.text == b.text;
-}
-
 std::string describeGlobal(const Global& global) {
     std::string text;
     if (global.isString) {
@@ -301,8 +286,14 @@ std::string describe(const Instruction& in) {
     return text;
 }
 
-ScriptVerdict compareScripts(const CanonicalScript& original, const SourceLines& originalLines,
-                             const CanonicalScript& rebuilt, const SourceLines& rebuiltLines) {
+namespace {
+
+// A verdict with an item for every function and global of `original`, in
+// file order, each told by `judgeFunction(i, item)` or `judgeGlobal(i,
+// item)`: left alone, an item is faithful.
+template <class JudgeFunction, class JudgeGlobal>
+ScriptVerdict itemsInFileOrder(const CanonicalScript& original, JudgeFunction judgeFunction,
+                               JudgeGlobal judgeGlobal) {
     ScriptVerdict verdict;
     verdict.functions = original.functions.size();
     verdict.globals = original.globals.size();
@@ -317,13 +308,7 @@ ScriptVerdict compareScripts(const CanonicalScript& original, const SourceLines&
         ItemVerdict item;
         item.name = function.name;
         item.isFunction = true;
-        if (i < rebuilt.functions.size()) {
-            compareFunction(function, rebuilt.functions[i], item, originalLines, rebuiltLines);
-        } else {
-            tell(item, DifferenceKind::Missing, originalLines, rebuiltLines, function.offset,
-                 "defines " + function.name,
-                 std::nullopt, "has no function in its place");
-        }
+        judgeFunction(i, item);
         ordered.push_back({function.offset, std::move(item)});
     }
     for (std::size_t i = 0; i < original.globals.size(); ++i) {
@@ -331,19 +316,45 @@ ScriptVerdict compareScripts(const CanonicalScript& original, const SourceLines&
         ItemVerdict item;
         item.name = global.name;
         item.isFunction = false;
-        if (i >= rebuilt.globals.size()) {
-            tell(item, DifferenceKind::Missing, originalLines, rebuiltLines, global.offset,
-                 describeGlobal(global), std::nullopt, "has no global in its place");
-        } else if (!same(global, rebuilt.globals[i])) {
-            const Global& other = rebuilt.globals[i];
-            tell(item, DifferenceKind::Declaration, originalLines, rebuiltLines, global.offset,
-                 describeGlobal(global), other.offset, describeGlobal(other));
-        }
+        judgeGlobal(i, item);
         ordered.push_back({global.offset, std::move(item)});
     }
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const Ordered& a, const Ordered& b) { return a.offset < b.offset; });
     for (Ordered& o : ordered) verdict.items.push_back(std::move(o.item));
+    return verdict;
+}
+
+}  // namespace
+
+ScriptVerdict everyItemFaithful(const CanonicalScript& original) {
+    return itemsInFileOrder(original, [](std::size_t, ItemVerdict&) {}, [](std::size_t, ItemVerdict&) {});
+}
+
+ScriptVerdict compareScripts(const CanonicalScript& original, const SourceLines& originalLines,
+                             const CanonicalScript& rebuilt, const SourceLines& rebuiltLines) {
+    ScriptVerdict verdict = itemsInFileOrder(
+        original,
+        [&](std::size_t i, ItemVerdict& item) {
+            const Function& function = original.functions[i];
+            if (i < rebuilt.functions.size()) {
+                compareFunction(function, rebuilt.functions[i], item, originalLines, rebuiltLines);
+            } else {
+                tell(item, DifferenceKind::Missing, originalLines, rebuiltLines, function.offset,
+                     "defines " + function.name, std::nullopt, "has no function in its place");
+            }
+        },
+        [&](std::size_t i, ItemVerdict& item) {
+            const Global& global = original.globals[i];
+            if (i >= rebuilt.globals.size()) {
+                tell(item, DifferenceKind::Missing, originalLines, rebuiltLines, global.offset,
+                     describeGlobal(global), std::nullopt, "has no global in its place");
+            } else if (!same(global, rebuilt.globals[i])) {
+                const Global& other = rebuilt.globals[i];
+                tell(item, DifferenceKind::Declaration, originalLines, rebuiltLines, global.offset,
+                     describeGlobal(global), other.offset, describeGlobal(other));
+            }
+        });
 
     std::uint32_t line = 0;
     for (std::size_t i = original.functions.size(); i < rebuilt.functions.size(); ++i) {

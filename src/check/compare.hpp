@@ -58,6 +58,11 @@ private:
 ScriptVerdict compareScripts(const CanonicalScript& original, const SourceLines& originalLines,
                              const CanonicalScript& rebuilt, const SourceLines& rebuiltLines);
 
+// What compareScripts finds when every function and global of the rebuilt
+// script is the same as the compiled one's and it has nothing more
+// (hasCanonicalForm, canonical.hpp).
+ScriptVerdict everyItemFaithful(const CanonicalScript& original);
+
 // Where a function of the compiled script (`original`, its number
 // `function` in the script) differs from its rebuilt partner, as the
 // positions in original.code of the instructions that lie there, rising.

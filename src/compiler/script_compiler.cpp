@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "compiler/code_buffer.hpp"
 #include "compiler/diagnostics.hpp"
 #include "compiler/expression.hpp"
+#include "compiler/folded_name_map.hpp"
 #include "compiler/lexer.hpp"
 #include "compiler/suggestion.hpp"
 #include "names/literal.hpp"
@@ -64,6 +66,19 @@ struct Local {
     std::int16_t operand;  // negative: a local's key; else a parameter's position
 };
 
+// What a name used in an expression stands for, in one entry for every
+// spelling of it: a local or parameter of the function being compiled, a
+// global or function of the script, one of Telix's names.
+struct NameUse {
+    std::uint32_t localScope = 0;    // the function whose local it is (Compiler::localScope_); 0: none
+    Local local{};
+    const Global* global = nullptr;  // in globals_, whose entries stay where they are
+    bool telixLooked = false;        // the two below are known, for the entry's own spelling
+    std::optional<PredefVariable> predefVariable;
+    std::optional<std::uint16_t> predefFunc;
+};
+using NameUses = FoldedNameMap<NameUse>;
+
 struct Label {
     bool defined = false;
     bool usedAhead = false;  // a goto before the label jumps to it
@@ -115,6 +130,22 @@ private:
     bool lateByte(std::size_t at) const;
     void function(const Token& name);
     bool declaredName(const Token& token, bool global);
+    NameUses::Entry& use(std::string_view name) {
+        bool fresh = false;
+        return uses_.get(name, fresh);
+    }
+    bool isLocal(const NameUse& use) const { return use.localScope == localScope_; }
+    void declareLocal(std::string_view name, Local local) {
+        NameUse& entry = use(name).value;
+        entry.localScope = localScope_;
+        entry.local = local;
+    }
+    void declareGlobal(std::string_view name, Global global) {
+        const Global* const at = &globals_.emplace(name, global).first->second;
+        use(name).value.global = at;
+    }
+    void telixNames(NameUses::Entry& entry, std::string_view name, std::optional<PredefVariable>& variable,
+                    std::optional<std::uint16_t>& func);
 
     // Statements; each returns false when it stopped at an error it reported.
     // `thenPart`: the block is the body of an if, so that an "else" inside
@@ -157,6 +188,7 @@ private:
     BlankLines blankLines_;
 
     NameMap<Global> globals_;
+    NameUses uses_;
     std::vector<Function> functions_;
     std::vector<CallFixup> calls_;
     std::vector<SourceSymbol> symbols_;  // what each declared name stands for
@@ -169,8 +201,9 @@ private:
     std::uint16_t mainOffset_ = 0;
     bool sizeReported_ = false;
 
-    // The function being compiled.
-    NameMap<Local> locals_;
+    // The function being compiled; its locals are the uses_ entries with
+    // its localScope_.
+    std::uint32_t localScope_ = 1;
     NameMap<Label> labels_;
     std::vector<Fixup> gotos_;
     std::vector<std::size_t> returns_;
@@ -218,26 +251,31 @@ void Compiler::variable(const Token& token, std::string_view name, Node& out) {
                                    "write the name of the local it stands for here");
         return;
     }
-    if (const auto it = locals_.find(name); it != locals_.end()) {
-        out.opcode = it->second.isStr ? op::LocalStrRef : op::LocalIntRef;
-        out.operand = static_cast<std::uint16_t>(it->second.operand);
+    NameUses::Entry& entry = use(name);
+    const NameUse& found = entry.value;
+    if (isLocal(found)) {
+        out.opcode = found.local.isStr ? op::LocalStrRef : op::LocalIntRef;
+        out.operand = static_cast<std::uint16_t>(found.local.operand);
         return;
     }
-    if (const auto it = globals_.find(name); it != globals_.end()) {
-        if (it->second.kind == Global::Kind::Function) {
+    if (const Global* const global = found.global) {
+        if (global->kind == Global::Kind::Function) {
             diagnostics_.add(token.line, token.column, quoted(name) + " is a function, not a variable");
             return;
         }
         out.opcode = op::GlobalRef;
-        out.operand = it->second.offset;
+        out.operand = global->offset;
         return;
     }
-    if (const auto predef = findPredefVariable(name)) {
+    std::optional<PredefVariable> predef;
+    std::optional<std::uint16_t> predefFunc;
+    telixNames(entry, name, predef, predefFunc);
+    if (predef) {
         out.opcode = predef->opcode;
         out.operand = predef->index;
         return;
     }
-    if (findPredefFunc(name)) {
+    if (predefFunc) {
         diagnostics_.add(token.line, token.column, quoted(name) + " is a Telix built-in function, not a variable");
         return;
     }
@@ -250,26 +288,31 @@ void Compiler::variable(const Token& token, std::string_view name, Node& out) {
 
 void Compiler::callee(const Token& token, std::string_view name, Node& out) {
     out.opcode = op::CallBuiltin;
-    if (locals_.count(name) != 0) {
+    NameUses::Entry& entry = use(name);
+    const NameUse& found = entry.value;
+    if (isLocal(found)) {
         diagnostics_.add(token.line, token.column, quoted(name) + " is a variable, not a function");
         return;
     }
-    if (const auto it = globals_.find(name); it != globals_.end()) {
-        if (it->second.kind != Global::Kind::Function) {
+    if (const Global* const global = found.global) {
+        if (global->kind != Global::Kind::Function) {
             diagnostics_.add(token.line, token.column, quoted(name) + " is a variable, not a function");
             return;
         }
         out.opcode = op::CallScript;
-        out.value = static_cast<std::int32_t>(it->second.function);
+        out.value = static_cast<std::int32_t>(global->function);
         // A function defined already: its offset is known and written now.
-        if (functions_[it->second.function].defined) out.operand = functions_[it->second.function].offset;
+        if (functions_[global->function].defined) out.operand = functions_[global->function].offset;
         return;
     }
-    if (const auto code = findPredefFunc(name)) {
+    std::optional<PredefVariable> predefVariable;
+    std::optional<std::uint16_t> code;
+    telixNames(entry, name, predefVariable, code);
+    if (code) {
         out.operand = *code;
         return;
     }
-    if (findPredefVariable(name)) {
+    if (predefVariable) {
         diagnostics_.add(token.line, token.column, quoted(name) + " is a Telix predefined variable, not a function");
         return;
     }
@@ -281,9 +324,29 @@ void Compiler::callee(const Token& token, std::string_view name, Node& out) {
     called.name = name;
     functions_.push_back(called);
     const auto index = static_cast<std::uint32_t>(functions_.size() - 1);
-    globals_.emplace(name, Global{Global::Kind::Function, 0, index});
+    declareGlobal(name, Global{Global::Kind::Function, 0, index});
     out.opcode = op::CallScript;
     out.value = static_cast<std::int32_t>(index);
+}
+
+// Telix's variable and function of `name`, as it is spelt: a fallback text
+// ("PredefInt:38") is read in its own case only, so the entry keeps them
+// for the spelling that made it, and any other is looked up afresh.
+void Compiler::telixNames(NameUses::Entry& entry, std::string_view name, std::optional<PredefVariable>& variable,
+                          std::optional<std::uint16_t>& func) {
+    if (name != entry.name) {
+        variable = findPredefVariable(name);
+        func = findPredefFunc(name);
+        return;
+    }
+    NameUse& found = entry.value;
+    if (!found.telixLooked) {
+        found.telixLooked = true;
+        found.predefVariable = findPredefVariable(name);
+        found.predefFunc = findPredefFunc(name);
+    }
+    variable = found.predefVariable;
+    func = found.predefFunc;
 }
 
 // A name about to be declared: false (reported) when it cannot be.
@@ -297,7 +360,7 @@ bool Compiler::declaredName(const Token& token, bool global) {
         diagnostics_.add(token.line, token.column, quoted(name) + " is the name of a Telix built-in function");
         return false;
     }
-    if (global ? globals_.count(name) != 0 : locals_.count(name) != 0) {
+    if (global ? globals_.count(name) != 0 : isLocal(use(name).value)) {
         diagnostics_.add(token.line, token.column, "redeclaration of " + quoted(name));
         return false;
     }
@@ -591,7 +654,7 @@ void Compiler::globalDeclaration() {
             }
             code_.instruction(op::GlobalInt, name.line, value);
             if (fresh) symbols_.push_back({SourceSymbol::Kind::Global, 0, offset, std::string(lexer_.text(name)), name.line, name.column});
-            if (fresh) globals_.emplace(lexer_.text(name), Global{Global::Kind::Int, offset, 0});
+            if (fresh) declareGlobal(lexer_.text(name), Global{Global::Kind::Int, offset, 0});
         } else {
             if (!expect(Tok::LBracket, "'[' and the string's size")) {
                 skipStatement();
@@ -609,7 +672,7 @@ void Compiler::globalDeclaration() {
                 return;
             }
             if (fresh) symbols_.push_back({SourceSymbol::Kind::Global, 0, offset, std::string(lexer_.text(name)), name.line, name.column});
-            if (fresh) globals_.emplace(lexer_.text(name), Global{Global::Kind::Str, offset, 0});
+            if (fresh) declareGlobal(lexer_.text(name), Global{Global::Kind::Str, offset, 0});
         }
         if (code_.size() > kMaxCode) {
             checkSize(name);
@@ -622,7 +685,7 @@ void Compiler::globalDeclaration() {
 
 void Compiler::function(const Token& name) {
     const std::string_view text = lexer_.text(name);
-    locals_.clear();
+    ++localScope_;
     labels_.clear();
     gotos_.clear();
     returns_.clear();
@@ -655,7 +718,7 @@ void Compiler::function(const Token& name) {
         symbols_.push_back({SourceSymbol::Kind::Function, functionStart_, functionStart_, std::string(text), name.line, name.column});
         currentFunction_ = static_cast<std::uint32_t>(functions_.size() - 1);
         defining = &functions_.back();
-        globals_.emplace(text, Global{Global::Kind::Function, 0, currentFunction_});
+        declareGlobal(text, Global{Global::Kind::Function, 0, currentFunction_});
     }
     if (defining == nullptr) {
         // A function that cannot be defined is still compiled, for its
@@ -688,7 +751,7 @@ void Compiler::function(const Token& name) {
             } else if (declaredName(param, false)) {
                 symbols_.push_back({SourceSymbol::Kind::Parameter, functionStart_, static_cast<std::uint16_t>(position),
                                     std::string(lexer_.text(param)), param.line, param.column});
-                locals_.emplace(lexer_.text(param), Local{type.kind == Tok::Str, static_cast<std::int16_t>(position)});
+                declareLocal(lexer_.text(param), Local{type.kind == Tok::Str, static_cast<std::int16_t>(position)});
                 allLocals_.emplace_back(currentFunction_, lexer_.text(param));
             }
             ++position;
@@ -903,7 +966,7 @@ bool Compiler::localDeclaration() {
                              "the local variables of this function take more than 32767 bytes");
         }
         if (fresh) {
-            locals_.emplace(lexer_.text(name), Local{isStr, static_cast<std::int16_t>(-(localStorage_ & 0x7FFF))});
+            declareLocal(lexer_.text(name), Local{isStr, static_cast<std::int16_t>(-(localStorage_ & 0x7FFF))});
             symbols_.push_back({SourceSymbol::Kind::Local, functionStart_, static_cast<std::uint16_t>(localStorage_ & 0x7FFF),
                                 std::string(lexer_.text(name)), name.line, name.column});
             allLocals_.emplace_back(currentFunction_, lexer_.text(name));

@@ -1,0 +1,76 @@
+// FoldedNameMap: a table from names, taken without regard to case, to a
+// record of what each stands for, found with one hash and one probe.
+//
+// The compiler looks up every name an expression uses, and a name may be a
+// local, a parameter, a global, a function of the script or one of Telix's
+// own: asked table by table, a global was hashed twice and one of Telix's
+// variables three times, and each std::unordered_map probe divides the hash
+// by the bucket count. Here a name has one entry holding all it can stand
+// for, in an open-addressed array whose size is a power of two (the hash's
+// low bits pick the slot; FoldedHash mixes them), probed linearly and
+// doubled when half full. Nothing here is iterated, so the order of the
+// slots tells nothing to any output. The names are views into the source,
+// which outlives the table; entries are never removed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "support/ascii_case.hpp"
+
+namespace kovrin::compiler {
+
+template <typename T>
+class FoldedNameMap {
+public:
+    struct Entry {
+        std::string_view name;  // the spelling that made the entry; no data(): a free slot
+        std::size_t hash = 0;
+        T value{};
+    };
+
+    // The entry of `name` (never empty), made with a T{} where there was
+    // none, and then `fresh`. The reference stays valid until the next call.
+    Entry& get(std::string_view name, bool& fresh) {
+        if (slots_.empty()) resize(64);
+        const std::size_t hash = FoldedHash{}(name);
+        for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+            Entry& slot = slots_[i];
+            if (slot.name.data() == nullptr) {
+                if (2 * (count_ + 1) > slots_.size()) {
+                    resize(2 * slots_.size());
+                    return get(name, fresh);
+                }
+                ++count_;
+                slot.name = name;
+                slot.hash = hash;
+                fresh = true;
+                return slot;
+            }
+            if (slot.hash == hash && FoldedEqual{}(slot.name, name)) {
+                fresh = false;
+                return slot;
+            }
+        }
+    }
+private:
+    void resize(std::size_t size) {
+        std::vector<Entry> old(size);
+        old.swap(slots_);
+        mask_ = size - 1;
+        for (Entry& slot : old) {
+            if (slot.name.data() == nullptr) continue;
+            std::size_t i = slot.hash & mask_;
+            while (slots_[i].name.data() != nullptr) i = (i + 1) & mask_;
+            slots_[i] = std::move(slot);
+        }
+    }
+
+    std::vector<Entry> slots_;
+    std::size_t mask_ = 0;
+    std::size_t count_ = 0;
+};
+
+}  // namespace kovrin::compiler

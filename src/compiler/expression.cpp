@@ -136,27 +136,22 @@ bool ExpressionParser::operand(const Token& token) {
     return true;
 }
 
+// The operator on top of the pending ones, behind its operands: they are
+// the last nodes, so it only takes their place on the operand stack. (++
+// and -- take any operand, as the compiled code does: "++97" is what kovrin
+// writes for an increment of a literal.)
 void ExpressionParser::reduceOne() {
     const Pending top = pending_.back();
     pending_.pop_back();
-    Node node{NodeKind::Unary};
-    node.opcode = top.opcode;
-    node.line = top.line;
-    const std::uint32_t second = operands_.back();
-    operands_.pop_back();
-    if (top.entry == Entry::Unary) {
-        // ++ and -- take any operand, as the compiled code does: "++97" is
-        // what kovrin writes for an increment of a literal.
-        node.a = second;
-    } else {
-        node.kind = top.entry == Entry::Assign ? NodeKind::Assign : NodeKind::Binary;
-        node.a = operands_.back();
+    if (top.entry != Entry::Unary) {
         operands_.pop_back();
-        node.b = second;
-        if (top.entry == Entry::Assign && nodes_[node.a].kind != NodeKind::Var)
+        if (top.entry == Entry::Assign && nodes_[operands_.back()].kind != NodeKind::Var)
             diagnostics_.add(top.line, top.column, "the left side of = must be a variable");
     }
-    operands_.push_back(add(node));
+    Node node{NodeKind::Operator};
+    node.opcode = top.opcode;
+    node.line = top.line;
+    operands_.back() = add(node);
 }
 
 void ExpressionParser::reduceAbove(int precedence, bool rightAssociative) {
@@ -168,21 +163,26 @@ void ExpressionParser::reduceAbove(int precedence, bool rightAssociative) {
     }
 }
 
+// The call on top of the pending entries, whose arguments are all read.
 bool ExpressionParser::closeCall() {
     const Pending top = pending_.back();
     pending_.pop_back();
-    Node& call = nodes_[top.callNode];
-    call.a = static_cast<std::uint32_t>(argList_.size());
-    call.b = static_cast<std::uint32_t>(args_.size() - top.argsBase);
-    argList_.insert(argList_.end(), args_.begin() + top.argsBase, args_.end());
+    const auto close = static_cast<std::uint32_t>(nodes_.size());
+    Node& open = nodes_[top.callNode];
+    open.a = static_cast<std::uint32_t>(argStarts_.size());
+    open.b = static_cast<std::uint32_t>(args_.size() - top.argsBase);
+    argStarts_.insert(argStarts_.end(), args_.begin() + top.argsBase, args_.end());
+    argStarts_.push_back(close);
     args_.resize(top.argsBase);
-    operands_.push_back(top.callNode);
+    Node call = open;
+    call.kind = NodeKind::CallClose;
+    operands_.push_back(add(call));
     return true;
 }
 
 int ExpressionParser::parse() {
     nodes_.clear();
-    argList_.clear();
+    argStarts_.clear();
     strings_.clear();
     operands_.clear();
     pending_.clear();
@@ -214,7 +214,7 @@ int ExpressionParser::parse() {
             if (token.kind == Tok::Name && lexer_.peek(1).kind == Tok::LParen) {
                 const Token name = lexer_.next();
                 lexer_.next();
-                Node call{NodeKind::Call};
+                Node call{NodeKind::CallOpen};
                 call.line = name.line;
                 call.column = name.column;
                 names_.callee(name, lexer_.text(name), call);
@@ -225,6 +225,8 @@ int ExpressionParser::parse() {
                     lexer_.next();
                     closeCall();
                     expectOperand = false;
+                } else {
+                    args_.push_back(index + 1);
                 }
                 continue;
             }
@@ -264,12 +266,12 @@ int ExpressionParser::parse() {
             reduceAbove(0, false);
             if (pending_.empty()) break;  // the end of this expression
             if (pending_.back().entry == Entry::Call) {
-                args_.push_back(operands_.back());
                 operands_.pop_back();
                 lexer_.next();
                 if (token.kind == Tok::RParen) {
                     closeCall();
                 } else {
+                    args_.push_back(static_cast<std::uint32_t>(nodes_.size()));
                     expectOperand = true;
                 }
                 continue;
@@ -298,67 +300,61 @@ int ExpressionParser::parse() {
 }
 
 void ExpressionParser::emit(int root, CodeBuffer& code, std::vector<CallFixup>& calls) {
-    walk_.clear();
-    walk_.push_back({static_cast<std::uint32_t>(root), 0});
-    while (!walk_.empty()) {
-        auto& [index, state] = walk_.back();
-        const Node& node = nodes_[index];
-        switch (node.kind) {
-        case NodeKind::Int:
-            code.instruction(node.value >= 0 && node.value <= 255           ? op::Int8Lit
-                             : node.value >= -32768 && node.value <= 32767 ? op::Int16Lit
-                                                                           : op::Int32Lit,
-                             node.line, node.value);
-            walk_.pop_back();
-            break;
-        case NodeKind::Str:
-            code.instruction(op::StringLit, node.line, node.b);
-            code.append(strings_.data() + node.a, node.b);
-            code.u8(0);
-            walk_.pop_back();
-            break;
-        case NodeKind::Var:
-            if (node.value > 0)
-                calls.push_back({code.size() + 1, static_cast<std::uint32_t>(node.value - 1), true});
-            code.instruction(node.opcode, node.line, node.operand);
-            walk_.pop_back();
-            break;
-        case NodeKind::Unary:
-            if (state++ == 0) {
-                walk_.push_back({node.a, 0});
-            } else {
-                code.instruction(node.opcode, node.line);
-                walk_.pop_back();
-            }
-            break;
-        case NodeKind::Binary:
-        case NodeKind::Assign:
-            if (state == 0) {
-                state = 1;
-                walk_.push_back({node.a, 0});
-            } else if (state == 1) {
-                state = 2;
-                walk_.push_back({node.b, 0});
-            } else {
-                code.instruction(node.opcode, node.line);
-                walk_.pop_back();
-            }
-            break;
-        case NodeKind::Call:
-            if (state == 0) code.instruction(op::ArgsStart, node.line);
-            if (state < node.b) {
-                // Arguments from the last to the first.
-                const std::uint32_t arg = argList_[node.a + node.b - 1 - state];
-                ++state;
-                walk_.push_back({arg, 0});
-            } else {
+    // The nodes from `at` to `end`, and where a call is met, its arguments
+    // from the last to the first and then the call.
+    std::uint32_t at = 0;
+    std::uint32_t end = static_cast<std::uint32_t>(root) + 1;
+    open_.clear();
+    while (true) {
+        while (at < end) {
+            const Node& node = nodes_[at];
+            switch (node.kind) {
+            case NodeKind::Int:
+                code.instruction(node.value >= 0 && node.value <= 255           ? op::Int8Lit
+                                 : node.value >= -32768 && node.value <= 32767 ? op::Int16Lit
+                                                                               : op::Int32Lit,
+                                 node.line, node.value);
+                break;
+            case NodeKind::Str:
+                code.instruction(op::StringLit, node.line, node.b);
+                code.append(strings_.data() + node.a, node.b);
+                code.u8(0);
+                break;
+            case NodeKind::Var:
+                if (node.value > 0)
+                    calls.push_back({code.size() + 1, static_cast<std::uint32_t>(node.value - 1), true});
+                code.instruction(node.opcode, node.line, node.operand);
+                break;
+            case NodeKind::Operator: code.instruction(node.opcode, node.line); break;
+            case NodeKind::CallOpen:
+                code.instruction(op::ArgsStart, node.line);
+                if (node.b != 0) {
+                    open_.push_back({at, node.b, end});
+                    at = argStarts_[node.a + node.b - 1];
+                    end = argStarts_[node.a + node.b];
+                    continue;
+                }
+                break;
+            case NodeKind::CallClose:
                 if (node.opcode == op::CallScript)
                     calls.push_back({code.size() + 1, static_cast<std::uint32_t>(node.value), false, node.b, node.line,
                                      node.column});
                 code.instruction(node.opcode, node.line, node.operand);
-                walk_.pop_back();
+                break;
             }
-            break;
+            ++at;
+        }
+        if (open_.empty()) return;
+        Open& call = open_.back();
+        const Node& node = nodes_[call.call];
+        if (--call.left != 0) {
+            at = argStarts_[node.a + call.left - 1];
+            end = argStarts_[node.a + call.left];
+        } else {
+            // The arguments are written: on to the call behind them.
+            at = argStarts_[node.a + node.b];
+            end = call.end;
+            open_.pop_back();
         }
     }
 }

@@ -24,13 +24,15 @@ namespace kovrin::compiler {
 class CodeBuffer {
 public:
     // Room for the code of a source of `sourceBytes`: compiled code is about
-    // half the size of kovrin's text, with an instruction every four bytes,
-    // and never more than 64 KB that a script can hold. Growing the two
-    // arrays from empty copied them about twice over.
+    // half the size of kovrin's text (a third in compiler-shaped scripts),
+    // with an instruction every three bytes or so, and never more than the
+    // 64 KB that a script can hold. Growing the two arrays from empty copied
+    // them about twice over; a line for every fourth byte still made the
+    // lines grow once in a script of 64 KB.
     void reserveFor(std::size_t sourceBytes) {
         const std::size_t bytes = std::min<std::size_t>(sourceBytes / 2, 0x10000);
         if (bytes > capacity_) grow(bytes - size_);
-        lines_.reserve(bytes / 4);
+        lines_.reserve(bytes / 2);
     }
 
     // The offset of the next byte, as the format stores it (modulo 65,536).

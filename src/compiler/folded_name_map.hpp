@@ -15,7 +15,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "support/ascii_case.hpp"
@@ -49,13 +51,31 @@ public:
                 fresh = true;
                 return slot;
             }
-            if (slot.hash == hash && FoldedEqual{}(slot.name, name)) {
+            if (slot.hash == hash && (sameBytes(slot.name, name) || equalFolded(slot.name, name))) {
                 fresh = false;
                 return slot;
             }
         }
     }
+    // Whether the two are spelt alike, as most uses of a name are: in a few
+    // word compares where it is short, not a call of memcmp.
+    static bool sameBytes(std::string_view a, std::string_view b) {
+        const std::size_t size = a.size();
+        if (size != b.size()) return false;
+        const char* const p = a.data();
+        const char* const q = b.data();
+        if (size >= 8 && size <= 16) return load<8>(p) == load<8>(q) && load<8>(p + size - 8) == load<8>(q + size - 8);
+        if (size >= 4 && size < 8) return load<4>(p) == load<4>(q) && load<4>(p + size - 4) == load<4>(q + size - 4);
+        return a == b;
+    }
 private:
+    template <std::size_t N>
+    static auto load(const char* at) {
+        std::conditional_t<N == 8, std::uint64_t, std::uint32_t> value;
+        std::memcpy(&value, at, N);
+        return value;
+    }
+
     void resize(std::size_t size) {
         std::vector<Entry> old(size);
         old.swap(slots_);

@@ -172,7 +172,14 @@ private:
     void mark(std::uint32_t line) { blankLines_.mark(line); }
     KOVRIN_OUT_OF_LINE void guardFirstJump(std::uint32_t line);
     KOVRIN_OUT_OF_LINE bool condition(const Token& keyword, bool mayBeEmpty);
-    KOVRIN_OUT_OF_LINE bool expect(Tok kind, const char* what);
+    // The token of `kind`, taken; else false, with a message that `what`
+    // is missing (out of line, so that the common case costs no frame).
+    bool expect(Tok kind, const char* what) {
+        if (lexer_.peek().kind != kind) return missing(what);
+        lexer_.next();
+        return true;
+    }
+    KOVRIN_OUT_OF_LINE bool missing(const char* what);
     KOVRIN_OUT_OF_LINE void skipStatement();
     KOVRIN_OUT_OF_LINE void skipStatement(const Token& first);
     KOVRIN_OUT_OF_LINE bool functionHeaderAhead();
@@ -334,7 +341,7 @@ void Compiler::callee(const Token& token, std::string_view name, Node& out) {
 // for the spelling that made it, and any other is looked up afresh.
 void Compiler::telixNames(NameUses::Entry& entry, std::string_view name, std::optional<PredefVariable>& variable,
                           std::optional<std::uint16_t>& func) {
-    if (name != entry.name) {
+    if (!NameUses::sameBytes(name, entry.name)) {
         variable = findPredefVariable(name);
         func = findPredefFunc(name);
         return;
@@ -369,11 +376,7 @@ bool Compiler::declaredName(const Token& token, bool global) {
 
 // ---------------------------------------------------------------- helpers --
 
-bool Compiler::expect(Tok kind, const char* text) {
-    if (lexer_.peek().kind == kind) {
-        lexer_.next();
-        return true;
-    }
+bool Compiler::missing(const char* text) {
     const Token& token = lexer_.peek();
     // At the end of the source, one thing missing is reported: the rest
     // (the '}' of every block still open) follows from it.

@@ -188,103 +188,117 @@ int ExpressionParser::parse() {
     pending_.clear();
     args_.clear();
 
+    // In turns: an operand, with whatever opens in front of it (unary
+    // operators, parentheses, calls), then an operator or what closes
+    // behind it. The token is looked at where it lies in the lexer's ring
+    // and copied only where the lexer is asked for more before it is used.
     bool expectOperand = true;
     while (true) {
-        const Token token = lexer_.peek();
-        if (expectOperand) {
-            if (token.kind == Tok::Minus) {
+        while (expectOperand) {
+            const Token& token = lexer_.peek();
+            const Tok kind = token.kind;
+            if (kind == Tok::Name) {
+                const Token name = token;
+                if (lexer_.peek(1).kind == Tok::LParen) {
+                    lexer_.next();
+                    lexer_.next();
+                    Node call{NodeKind::CallOpen};
+                    call.line = name.line;
+                    call.column = name.column;
+                    names_.callee(name, lexer_.text(name), call);
+                    const std::uint32_t index = add(call);
+                    pending_.push_back({Entry::Call, 0, 0, name.line, name.column, index,
+                                        static_cast<std::uint32_t>(args_.size())});
+                    if (lexer_.peek().kind == Tok::RParen) {
+                        lexer_.next();
+                        closeCall();
+                        expectOperand = false;
+                    } else {
+                        args_.push_back(index + 1);
+                    }
+                    continue;
+                }
+                lexer_.next();
+                if (!operand(name)) return -1;
+                expectOperand = false;
+                continue;
+            }
+            if (kind == Tok::Number || kind == Tok::String || kind == Tok::Unknown) {
+                if (!operand(lexer_.next())) return -1;
+                expectOperand = false;
+                continue;
+            }
+            if (kind == Tok::LParen) {
+                pending_.push_back({Entry::Paren, 0, 0, token.line, token.column, 0, 0});
+                lexer_.next();
+                continue;
+            }
+            if (kind == Tok::Minus) {
+                const Token minus = token;
                 const Token& after = lexer_.peek(1);
-                if (after.kind == Tok::Number && after.start == token.start + 1) {
-                    const Token minus = lexer_.next();
+                if (after.kind == Tok::Number && after.start == minus.start + 1) {
+                    lexer_.next();
                     operand(minus);
                     expectOperand = false;
                     continue;
                 }
             }
-            if (const Operator unary = unaryOperator(token.kind); unary.opcode != 0) {
-                pending_.push_back({Entry::Unary, unary.opcode, unary.precedence, token.line, token.column, 0, 0});
+            if (const Operator unary = unaryOperator(kind); unary.opcode != 0) {
+                const Token& op = lexer_.peek();
+                pending_.push_back({Entry::Unary, unary.opcode, unary.precedence, op.line, op.column, 0, 0});
                 lexer_.next();
-                continue;
-            }
-            if (token.kind == Tok::LParen) {
-                pending_.push_back({Entry::Paren, 0, 0, token.line, token.column, 0, 0});
-                lexer_.next();
-                continue;
-            }
-            if (token.kind == Tok::Name && lexer_.peek(1).kind == Tok::LParen) {
-                const Token name = lexer_.next();
-                lexer_.next();
-                Node call{NodeKind::CallOpen};
-                call.line = name.line;
-                call.column = name.column;
-                names_.callee(name, lexer_.text(name), call);
-                const std::uint32_t index = add(call);
-                pending_.push_back({Entry::Call, 0, 0, name.line, name.column, index,
-                                    static_cast<std::uint32_t>(args_.size())});
-                if (lexer_.peek().kind == Tok::RParen) {
-                    lexer_.next();
-                    closeCall();
-                    expectOperand = false;
-                } else {
-                    args_.push_back(index + 1);
-                }
                 continue;
             }
             // Only a token that can be an operand is taken; anything else is
             // left for the statement's error recovery.
-            if (token.kind != Tok::Number && token.kind != Tok::String && token.kind != Tok::Name &&
-                token.kind != Tok::Unknown) {
-                operand(token);
-                return -1;
-            }
-            lexer_.next();
-            if (!operand(token)) return -1;
-            expectOperand = false;
-            continue;
+            operand(lexer_.peek());
+            return -1;
         }
 
-        if (const Operator binary = binaryOperator(token.kind); binary.opcode != 0) {
+        const Token& token = lexer_.peek();
+        const Tok kind = token.kind;
+        if (const Operator binary = binaryOperator(kind); binary.opcode != 0) {
+            const std::uint32_t line = token.line, column = token.column;
             reduceAbove(binary.precedence, false);
-            pending_.push_back({Entry::Binary, binary.opcode, binary.precedence, token.line, token.column, 0, 0});
+            pending_.push_back({Entry::Binary, binary.opcode, binary.precedence, line, column, 0, 0});
             lexer_.next();
             expectOperand = true;
             continue;
         }
-        if (token.kind == Tok::Assign) {
+        if (kind == Tok::Assign) {
+            const std::uint32_t line = token.line, column = token.column;
             reduceAbove(kAssignPrecedence, true);
-            pending_.push_back({Entry::Assign, op::AssignSwapped, kAssignPrecedence, token.line, token.column, 0, 0});
+            pending_.push_back({Entry::Assign, op::AssignSwapped, kAssignPrecedence, line, column, 0, 0});
             lexer_.next();
             expectOperand = true;
             continue;
         }
-        if (token.kind == Tok::PlusPlus || token.kind == Tok::MinusMinus) {
+        if (kind == Tok::PlusPlus || kind == Tok::MinusMinus) {
             diagnostics_.add(token.line, token.column,
                              "++ and -- are written before their variable: the compiled format has no postfix form");
             return -1;
         }
-        if (token.kind == Tok::Comma || token.kind == Tok::RParen) {
-            reduceAbove(0, false);
-            if (pending_.empty()) break;  // the end of this expression
-            if (pending_.back().entry == Entry::Call) {
-                operands_.pop_back();
-                lexer_.next();
-                if (token.kind == Tok::RParen) {
-                    closeCall();
-                } else {
-                    args_.push_back(static_cast<std::uint32_t>(nodes_.size()));
-                    expectOperand = true;
-                }
-                continue;
-            }
-            if (token.kind == Tok::Comma) {
-                diagnostics_.add(token.line, token.column, "expected ')' before ','");
-                return -1;
-            }
-            pending_.pop_back();  // the parenthesis
+        if (kind != Tok::Comma && kind != Tok::RParen) break;
+        reduceAbove(0, false);
+        if (pending_.empty()) break;  // the end of this expression
+        if (pending_.back().entry == Entry::Call) {
+            operands_.pop_back();
             lexer_.next();
+            if (kind == Tok::RParen) {
+                closeCall();
+            } else {
+                args_.push_back(static_cast<std::uint32_t>(nodes_.size()));
+                expectOperand = true;
+            }
             continue;
         }
-        break;
+        if (kind == Tok::Comma) {
+            const Token& comma = lexer_.peek();
+            diagnostics_.add(comma.line, comma.column, "expected ')' before ','");
+            return -1;
+        }
+        pending_.pop_back();  // the parenthesis
+        lexer_.next();
     }
 
     reduceAbove(0, false);

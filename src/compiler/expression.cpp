@@ -60,6 +60,15 @@ constexpr std::array<Operator, kTokenKinds> operatorsByToken() {
 
 constexpr auto kBinary = operatorsByToken<Stack::Binary>();
 constexpr auto kUnary = operatorsByToken<Stack::Unary>();
+
+// Every operator is its opcode alone, with no operand: emit() writes the
+// byte by itself.
+constexpr bool opcodesAlone(const std::array<Operator, kTokenKinds>& map) {
+    for (const Operator o : map)
+        if (o.opcode != 0 && opcodeInfo(o.opcode).operand != Operand::None) return false;
+    return true;
+}
+static_assert(opcodesAlone(kBinary) && opcodesAlone(kUnary) && opcodeInfo(op::AssignSwapped).operand == Operand::None);
 // The source's "target = value" is 56, which keeps the target below the
 // value, in the order the source reads.
 constexpr std::uint8_t kAssignPrecedence = opcodeInfo(op::AssignSwapped).precedence;
@@ -324,13 +333,15 @@ void ExpressionParser::emit(int root, CodeBuffer& code, std::vector<CallFixup>& 
             const Node& node = nodes_[at];
             switch (node.kind) {
             case NodeKind::Int:
-                code.instruction(node.value >= 0 && node.value <= 255           ? op::Int8Lit
-                                 : node.value >= -32768 && node.value <= 32767 ? op::Int16Lit
-                                                                               : op::Int32Lit,
-                                 node.line, node.value);
+                if (node.value >= 0 && node.value <= 255)
+                    code.instruction<op::Int8Lit>(node.line, node.value);
+                else if (node.value >= -32768 && node.value <= 32767)
+                    code.instruction<op::Int16Lit>(node.line, node.value);
+                else
+                    code.instruction<op::Int32Lit>(node.line, node.value);
                 break;
             case NodeKind::Str:
-                code.instruction(op::StringLit, node.line, node.b);
+                code.instruction<op::StringLit>(node.line, node.b);
                 code.append(strings_.data() + node.a, node.b);
                 code.u8(0);
                 break;
@@ -339,9 +350,9 @@ void ExpressionParser::emit(int root, CodeBuffer& code, std::vector<CallFixup>& 
                     calls.push_back({code.size() + 1, static_cast<std::uint32_t>(node.value - 1), true});
                 code.instruction(node.opcode, node.line, node.operand);
                 break;
-            case NodeKind::Operator: code.instruction(node.opcode, node.line); break;
+            case NodeKind::Operator: code.start(node.opcode, node.line); break;  // the opcode alone
             case NodeKind::CallOpen:
-                code.instruction(op::ArgsStart, node.line);
+                code.instruction<op::ArgsStart>(node.line);
                 if (node.b != 0) {
                     open_.push_back({at, node.b, end});
                     at = argStarts_[node.a + node.b - 1];

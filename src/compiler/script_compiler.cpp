@@ -822,7 +822,7 @@ void Compiler::block(int depth, bool thenPart) {
 // a do/while loop's continue or break, which cannot begin a record, so a 49
 // goes in front of it. (A return's jump reads as a return, which can.)
 void Compiler::guardFirstJump(std::uint32_t line) {
-    if (code_.offset() == functionStart_) code_.instruction(op::NoEffect, line);
+    if (code_.offset() == functionStart_) code_.instruction<op::NoEffect>(line);
 }
 
 // Statements recurse through statement(), block() and the handlers of if,
@@ -876,7 +876,7 @@ bool Compiler::simpleStatement(const Token& token) {
     case Tok::Goto: return gotoStatement(lexer_.next());
     case Tok::Semicolon:
         lexer_.next();
-        code_.instruction(op::ExprStatement, token.line);
+        code_.instruction<op::ExprStatement>(token.line);
         return true;
     case Tok::Error: return false;
     case Tok::Else:
@@ -896,7 +896,7 @@ bool Compiler::simpleStatement(const Token& token) {
     expressions_.emit(root, code_, calls_);
     const Token semicolon = lexer_.peek();
     if (!expect(Tok::Semicolon, "';'")) return false;
-    code_.instruction(op::ExprStatement, semicolon.line);
+    code_.instruction<op::ExprStatement>(semicolon.line);
     return true;
 }
 
@@ -1020,7 +1020,7 @@ bool Compiler::ifStatement(int depth, const Token& keyword) {
 }
 
 bool Compiler::whileStatement(int depth, const Token& keyword) {
-    if (code_.offset() != functionStart_) code_.instruction(op::StatementStart, keyword.line);
+    if (code_.offset() != functionStart_) code_.instruction<op::StatementStart>(keyword.line);
     const std::uint16_t start = code_.offset();
     if (!condition(keyword, true)) return false;
     const std::size_t overBody = jumpHole(op::CondJump, keyword.line);
@@ -1048,11 +1048,11 @@ bool Compiler::forStatement(int depth, const Token& keyword) {
         const int root = expressions_.parse();
         if (root < 0) return false;
         expressions_.emit(root, code_, calls_);
-        code_.instruction(op::ExprStatement, keyword.line);
+        code_.instruction<op::ExprStatement>(keyword.line);
     }
     if (!expect(Tok::Semicolon, "';'")) return false;
 
-    if (code_.offset() != functionStart_) code_.instruction(op::StatementStart, keyword.line);
+    if (code_.offset() != functionStart_) code_.instruction<op::StatementStart>(keyword.line);
     const std::uint16_t start = code_.offset();
     if (lexer_.peek().kind == Tok::Semicolon) {
         code_.instruction(op::Int8Lit, keyword.line, 1);

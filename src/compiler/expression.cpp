@@ -176,13 +176,14 @@ void ExpressionParser::reduceAbove(int precedence, bool rightAssociative) {
 bool ExpressionParser::closeCall() {
     const Pending top = pending_.back();
     pending_.pop_back();
-    const auto close = static_cast<std::uint32_t>(nodes_.size());
     Node& open = nodes_[top.callNode];
-    open.a = static_cast<std::uint32_t>(argStarts_.size());
     open.b = static_cast<std::uint32_t>(args_.size() - top.argsBase);
-    argStarts_.insert(argStarts_.end(), args_.begin() + top.argsBase, args_.end());
-    argStarts_.push_back(close);
-    args_.resize(top.argsBase);
+    if (open.b != 0) {  // without arguments, the call's node follows its opening
+        open.a = static_cast<std::uint32_t>(argStarts_.size());
+        argStarts_.insert(argStarts_.end(), args_.begin() + top.argsBase, args_.end());
+        argStarts_.push_back(static_cast<std::uint32_t>(nodes_.size()));
+        args_.resize(top.argsBase);
+    }
     Node call = open;
     call.kind = NodeKind::CallClose;
     operands_.push_back(add(call));

@@ -72,10 +72,12 @@ struct Local {
 struct NameUse {
     std::uint32_t localScope = 0;    // the function whose local it is (Compiler::localScope_); 0: none
     Local local{};
-    const Global* global = nullptr;  // in globals_, whose entries stay where they are
+    std::uint32_t global = 0;        // the global or function of the script: 1 + its index in globals_; 0: none
     bool telixLooked = false;        // the two below are known, for the entry's own spelling
     std::optional<PredefVariable> predefVariable;
     std::optional<std::uint16_t> predefFunc;
+    bool reported = false;                 // an undeclared name: reported, last in reportedIn
+    std::uint32_t reportedIn = 0;
 };
 using NameUses = FoldedNameMap<NameUse>;
 
@@ -140,10 +142,17 @@ private:
         entry.localScope = localScope_;
         entry.local = local;
     }
-    void declareGlobal(std::string_view name, Global global) {
-        const Global* const at = &globals_.emplace(name, global).first->second;
-        use(name).value.global = at;
+    void declareGlobal(std::string_view name, Global global) { declareGlobal(use(name).value, name, global); }
+    // The same where the name's entry is at hand.
+    void declareGlobal(NameUse& entry, std::string_view name, Global global) {
+        globals_.push_back({name, global});
+        entry.global = static_cast<std::uint32_t>(globals_.size());
     }
+    const Global* globalOf(const NameUse& entry) const {
+        return entry.global != 0 ? &globals_[entry.global - 1].second : nullptr;
+    }
+    const Global* globalNamed(std::string_view name) { return globalOf(use(name).value); }
+    KOVRIN_OUT_OF_LINE void laterFunction(const Token& token, std::string_view name, NameUse& entry, Node& out);
     void telixNames(NameUses::Entry& entry, std::string_view name, std::optional<PredefVariable>& variable,
                     std::optional<std::uint16_t>& func);
 
@@ -194,7 +203,9 @@ private:
     CodeBuffer code_;
     BlankLines blankLines_;
 
-    NameMap<Global> globals_;
+    // The script's globals and functions, as declared (or first called),
+    // each with the name that declared it; found by name through uses_.
+    std::vector<std::pair<std::string_view, Global>> globals_;
     NameUses uses_;
     std::vector<Function> functions_;
     std::vector<CallFixup> calls_;
@@ -265,7 +276,7 @@ void Compiler::variable(const Token& token, std::string_view name, Node& out) {
         out.operand = static_cast<std::uint16_t>(found.local.operand);
         return;
     }
-    if (const Global* const global = found.global) {
+    if (const Global* const global = globalOf(found)) {
         if (global->kind == Global::Kind::Function) {
             diagnostics_.add(token.line, token.column, quoted(name) + " is a function, not a variable");
             return;
@@ -296,12 +307,12 @@ void Compiler::variable(const Token& token, std::string_view name, Node& out) {
 void Compiler::callee(const Token& token, std::string_view name, Node& out) {
     out.opcode = op::CallBuiltin;
     NameUses::Entry& entry = use(name);
-    const NameUse& found = entry.value;
+    NameUse& found = entry.value;
     if (isLocal(found)) {
         diagnostics_.add(token.line, token.column, quoted(name) + " is a variable, not a function");
         return;
     }
-    if (const Global* const global = found.global) {
+    if (const Global* const global = globalOf(found)) {
         if (global->kind != Global::Kind::Function) {
             diagnostics_.add(token.line, token.column, quoted(name) + " is a variable, not a function");
             return;
@@ -323,7 +334,11 @@ void Compiler::callee(const Token& token, std::string_view name, Node& out) {
         diagnostics_.add(token.line, token.column, quoted(name) + " is a Telix predefined variable, not a function");
         return;
     }
-    // A function defined further on.
+    laterFunction(token, name, found, out);
+}
+
+// A function defined further on, called first by `token`.
+void Compiler::laterFunction(const Token& token, std::string_view name, NameUse& entry, Node& out) {
     Function called;
     called.line = token.line;
     called.column = token.column;
@@ -331,7 +346,7 @@ void Compiler::callee(const Token& token, std::string_view name, Node& out) {
     called.name = name;
     functions_.push_back(called);
     const auto index = static_cast<std::uint32_t>(functions_.size() - 1);
-    declareGlobal(name, Global{Global::Kind::Function, 0, index});
+    declareGlobal(entry, name, Global{Global::Kind::Function, 0, index});
     out.opcode = op::CallScript;
     out.value = static_cast<std::int32_t>(index);
 }
@@ -367,7 +382,7 @@ bool Compiler::declaredName(const Token& token, bool global) {
         diagnostics_.add(token.line, token.column, quoted(name) + " is the name of a Telix built-in function");
         return false;
     }
-    if (global ? globals_.count(name) != 0 : isLocal(use(name).value)) {
+    if (global ? use(name).value.global != 0 : isLocal(use(name).value)) {
         diagnostics_.add(token.line, token.column, "redeclaration of " + quoted(name));
         return false;
     }
@@ -582,22 +597,22 @@ Compiled Compiler::run() {
 // declared further on gets its record's offset; any other name is an error,
 // once per name in each function.
 void Compiler::settleForwardGlobals() {
-    NameMap<std::uint32_t> reported;  // name -> function
     for (ForwardGlobal& ref : forwardGlobals_) {
-        const auto it = globals_.find(ref.name);
-        if (it != globals_.end() && it->second.kind != Global::Kind::Function) {
-            ref.offset = it->second.offset;
+        NameUse& entry = use(ref.name).value;
+        const Global* const global = globalOf(entry);
+        if (global != nullptr && global->kind != Global::Kind::Function) {
+            ref.offset = global->offset;
             continue;
         }
-        const auto [at, fresh] = reported.emplace(ref.name, ref.function);
-        if (!fresh && at->second == ref.function) continue;
-        at->second = ref.function;
+        if (entry.reported && entry.reportedIn == ref.function) continue;
+        entry.reported = true;
+        entry.reportedIn = ref.function;
         if (!diagnostics_.keepsNext()) {
             diagnostics_.add(ref.line, ref.column, std::string());  // past the limit: its place only
             continue;
         }
         diagnostics_.add(ref.line, ref.column,
-                         quoted(ref.name) + (it != globals_.end() ? " is a function, not a variable"
+                         quoted(ref.name) + (global != nullptr ? " is a function, not a variable"
                                                                   : " was not declared" + didYouMean(ref.name, ref.function)));
     }
 }
@@ -702,14 +717,14 @@ void Compiler::function(const Token& name) {
     Function* defining = nullptr;
     if (findPredefFunc(text) || findPredefVariable(text)) {
         declaredName(name, true);
-    } else if (const auto it = globals_.find(text); it != globals_.end()) {
-        if (it->second.kind != Global::Kind::Function || functions_[it->second.function].defined) {
+    } else if (const Global* const global = globalNamed(text)) {
+        if (global->kind != Global::Kind::Function || functions_[global->function].defined) {
             diagnostics_.add(name.line, name.column, "redefinition of " + quoted(text));
         } else {
-            defining = &functions_[it->second.function];
+            defining = &functions_[global->function];
             defining->defined = true;
             defining->offset = functionStart_;
-            currentFunction_ = it->second.function;
+            currentFunction_ = global->function;
             symbols_.push_back({SourceSymbol::Kind::Function, functionStart_, functionStart_, std::string(text), name.line, name.column});
         }
     } else {

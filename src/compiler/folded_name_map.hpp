@@ -14,7 +14,7 @@
 // map's nodes, not the tens that entries in the probed array itself took.
 // The hash's top bits pick the slot: its low bits are alike for names that
 // differ only in their last bytes (kovrin's "Gint13", "Gint14"), and
-// picked by them a use took two probes or more on average where it now
+// picked by them a use took about two probes on average where it now
 // takes 1.15. Nothing here is iterated, so the order of the slots tells
 // nothing to any output. The names are views into the source, which
 // outlives the table; entries are never removed.

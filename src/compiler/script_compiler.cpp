@@ -73,7 +73,8 @@ struct NameUse {
     std::uint32_t localScope = 0;    // the function whose local it is (Compiler::localScope_); 0: none
     Local local{};
     std::uint32_t global = 0;        // the global or function of the script: 1 + its index in globals_; 0: none
-    bool telixLooked = false;        // the two below are known, for the entry's own spelling
+    bool telixLooked = false;        // the three below are known, for the entry's own spelling
+    bool fallbackText = false;       // the name holds a colon: Telix's names below are for this spelling only
     std::optional<PredefVariable> predefVariable;
     std::optional<std::uint16_t> predefFunc;
     bool reported = false;                 // an undeclared name: reported, last in reportedIn
@@ -351,21 +352,24 @@ void Compiler::laterFunction(const Token& token, std::string_view name, NameUse&
     out.value = static_cast<std::int32_t>(index);
 }
 
-// Telix's variable and function of `name`, as it is spelt: a fallback text
-// ("PredefInt:38") is read in its own case only, so the entry keeps them
-// for the spelling that made it, and any other is looked up afresh.
+// Telix's variable and function of `name`, looked up once for the entry.
+// Telix's names are found without regard to case, so any spelling of the
+// entry's name finds the same; only a fallback text ("PredefInt:38", the
+// one kind of name with a colon) is read in its own case, and another
+// spelling of one is looked up afresh.
 void Compiler::telixNames(NameUses::Entry& entry, std::string_view name, std::optional<PredefVariable>& variable,
                           std::optional<std::uint16_t>& func) {
-    if (!NameUses::sameBytes(name, entry.name)) {
-        variable = findPredefVariable(name);
-        func = findPredefFunc(name);
-        return;
-    }
     NameUse& found = entry.value;
     if (!found.telixLooked) {
         found.telixLooked = true;
-        found.predefVariable = findPredefVariable(name);
-        found.predefFunc = findPredefFunc(name);
+        found.predefVariable = findPredefVariable(entry.name);
+        found.predefFunc = findPredefFunc(entry.name);
+        found.fallbackText = entry.name.find(':') != std::string_view::npos;
+    }
+    if (found.fallbackText && !NameUses::sameBytes(name, entry.name)) {
+        variable = findPredefVariable(name);
+        func = findPredefFunc(name);
+        return;
     }
     variable = found.predefVariable;
     func = found.predefFunc;

@@ -195,7 +195,11 @@ private:
     KOVRIN_OUT_OF_LINE bool functionHeaderAhead();
     std::size_t jumpHole(Opcode opcode, std::uint32_t line);
     void patchHere(std::size_t at) { code_.patch16(at, code_.offset()); }
-    KOVRIN_OUT_OF_LINE void checkSize(const Token& at);
+    // Reports, once, code grown past what 16-bit offsets reach.
+    void checkSize(const Token& at) {
+        if (code_.size() > kMaxCode && !sizeReported_) tooLarge(at);
+    }
+    KOVRIN_OUT_OF_LINE void tooLarge(const Token& at);
     std::optional<std::int32_t> constant(bool allowNegative);
 
     Diagnostics diagnostics_;
@@ -475,12 +479,10 @@ std::size_t Compiler::jumpHole(Opcode opcode, std::uint32_t line) {
     return at;
 }
 
-void Compiler::checkSize(const Token& at) {
-    if (code_.size() > kMaxCode && !sizeReported_) {
-        sizeReported_ = true;
-        diagnostics_.add(at.line, at.column,
-                         "the compiled code grows past 65535 bytes here, more than its 16-bit offsets can reach");
-    }
+void Compiler::tooLarge(const Token& at) {
+    sizeReported_ = true;
+    diagnostics_.add(at.line, at.column,
+                     "the compiled code grows past 65535 bytes here, more than its 16-bit offsets can reach");
 }
 
 // An integer constant of a declaration: digits, with a minus sign in front

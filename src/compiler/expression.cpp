@@ -141,26 +141,24 @@ bool ExpressionParser::operand(const Token& token) {
                                                 : "expected an expression before " + quoted(text));
         return false;
     }
-    operands_.push_back(add(node));
+    add(node);
     return true;
 }
 
-// The operator on top of the pending ones, behind its operands: they are
-// the last nodes, so it only takes their place on the operand stack. (++
-// and -- take any operand, as the compiled code does: "++97" is what kovrin
-// writes for an increment of a literal.)
+// The operator on top of the pending ones, behind its operands, which are
+// the last nodes. The target of an assignment is the operand whose last
+// node stands just before the value's first. (++ and -- take any operand,
+// as the compiled code does: "++97" is what kovrin writes for an increment
+// of a literal.)
 void ExpressionParser::reduceOne() {
     const Pending top = pending_.back();
     pending_.pop_back();
-    if (top.entry != Entry::Unary) {
-        operands_.pop_back();
-        if (top.entry == Entry::Assign && nodes_[operands_.back()].kind != NodeKind::Var)
-            diagnostics_.add(top.line, top.column, "the left side of = must be a variable");
-    }
+    if (top.entry == Entry::Assign && nodes_[top.node - 1].kind != NodeKind::Var)
+        diagnostics_.add(top.line, top.column, "the left side of = must be a variable");
     Node node{NodeKind::Operator};
     node.opcode = top.opcode;
     node.line = top.line;
-    operands_.back() = add(node);
+    add(node);
 }
 
 void ExpressionParser::reduceAbove(int precedence, bool rightAssociative) {
@@ -176,7 +174,7 @@ void ExpressionParser::reduceAbove(int precedence, bool rightAssociative) {
 bool ExpressionParser::closeCall() {
     const Pending top = pending_.back();
     pending_.pop_back();
-    Node& open = nodes_[top.callNode];
+    Node& open = nodes_[top.node];
     open.b = static_cast<std::uint32_t>(args_.size() - top.argsBase);
     if (open.b != 0) {  // without arguments, the call's node follows its opening
         open.a = static_cast<std::uint32_t>(argStarts_.size());
@@ -186,7 +184,7 @@ bool ExpressionParser::closeCall() {
     }
     Node call = open;
     call.kind = NodeKind::CallClose;
-    operands_.push_back(add(call));
+    add(call);
     return true;
 }
 
@@ -194,7 +192,6 @@ int ExpressionParser::parse() {
     nodes_.clear();
     argStarts_.clear();
     strings_.clear();
-    operands_.clear();
     pending_.clear();
     args_.clear();
 
@@ -278,7 +275,8 @@ int ExpressionParser::parse() {
         if (kind == Tok::Assign) {
             const std::uint32_t line = token.line, column = token.column;
             reduceAbove(kAssignPrecedence, true);
-            pending_.push_back({Entry::Assign, op::AssignSwapped, kAssignPrecedence, line, column, 0, 0});
+            pending_.push_back({Entry::Assign, op::AssignSwapped, kAssignPrecedence, line, column,
+                                static_cast<std::uint32_t>(nodes_.size()), 0});
             lexer_.next();
             expectOperand = true;
             continue;
@@ -292,7 +290,6 @@ int ExpressionParser::parse() {
         reduceAbove(0, false);
         if (pending_.empty()) break;  // the end of this expression
         if (pending_.back().entry == Entry::Call) {
-            operands_.pop_back();
             lexer_.next();
             if (kind == Tok::RParen) {
                 closeCall();
@@ -320,7 +317,7 @@ int ExpressionParser::parse() {
                                                 : "expected ')' before " + quoted(lexer_.text(token)));
         return -1;
     }
-    return static_cast<int>(operands_.back());
+    return static_cast<int>(nodes_.size() - 1);
 }
 
 void ExpressionParser::emit(int root, CodeBuffer& code, std::vector<CallFixup>& calls) {

@@ -105,7 +105,7 @@ private:
         std::uint8_t precedence;
         std::uint32_t line;
         std::uint32_t column;
-        std::uint32_t callNode;  // Call: its CallOpen node
+        std::uint32_t node;      // Call: its CallOpen node; Assign: the first node of the value
         std::uint32_t argsBase;  // Call: where the starts of its arguments are in args_
     };
 
@@ -123,7 +123,6 @@ private:
     // its arguments, then its CallClose.
     std::vector<std::uint32_t> argStarts_;
     std::string strings_;
-    std::vector<std::uint32_t> operands_;  // the last node of each operand read
     std::vector<Pending> pending_;
     std::vector<std::uint32_t> args_;      // the argument starts of the calls still open
     // The calls whose arguments emit() is writing: the CallOpen, the

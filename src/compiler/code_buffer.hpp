@@ -24,13 +24,15 @@ namespace kovrin::compiler {
 class CodeBuffer {
 public:
     // Room for the code of a source of `sourceBytes`: compiled code is about
-    // half the size of kovrin's text, with an instruction every four bytes,
-    // and never more than 64 KB that a script can hold. Growing the two
-    // arrays from empty copied them about twice over.
+    // half the size of kovrin's text (a third in compiler-shaped scripts),
+    // with an instruction every three bytes or so, and never more than the
+    // 64 KB that a script can hold. Growing the two arrays from empty copied
+    // them about twice over; a line for every fourth byte still made the
+    // lines grow once in a script of 64 KB.
     void reserveFor(std::size_t sourceBytes) {
         const std::size_t bytes = std::min<std::size_t>(sourceBytes / 2, 0x10000);
         if (bytes > capacity_) grow(bytes - size_);
-        lines_.reserve(bytes / 4);
+        lines_.reserve(bytes / 2);
     }
 
     // The offset of the next byte, as the format stores it (modulo 65,536).
@@ -49,29 +51,15 @@ public:
     // written straight into it.
     void instruction(Opcode opcode, std::uint32_t line, std::int64_t operand = 0) {
         lines_.push_back({offset(), line});
-        std::uint8_t* const at = room(5);
-        at[0] = static_cast<std::uint8_t>(opcode);
-        const auto value = static_cast<std::uint32_t>(operand);
-        switch (opcodeInfo(opcode).operand) {
-        case Operand::None: size_ += 1; break;
-        case Operand::U8:
-        case Operand::Text8:
-            at[1] = static_cast<std::uint8_t>(value);
-            size_ += 2;
-            break;
-        case Operand::U16:
-        case Operand::I16:
-        case Operand::Target:
-        case Operand::Text16:
-            at[1] = static_cast<std::uint8_t>(value & 0xFF);
-            at[2] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-            size_ += 3;
-            break;
-        case Operand::I32:
-            for (int i = 0; i < 4; ++i) at[1 + i] = static_cast<std::uint8_t>(value >> (8 * i));
-            size_ += 5;
-            break;
-        }
+        size_ += put(room(5), opcode, opcodeInfo(opcode).operand, operand);
+    }
+    // The same for an opcode known where it is written: the operand's
+    // width is then settled when the compiler is built, not looked up.
+    template <Opcode kOpcode>
+    void instruction(std::uint32_t line, std::int64_t operand = 0) {
+        constexpr Operand kind = opcodeInfo(kOpcode).operand;
+        lines_.push_back({offset(), line});
+        size_ += put(room(5), kOpcode, kind, operand);
     }
     void u8(unsigned value) {
         *room(1) = static_cast<std::uint8_t>(value);
@@ -123,6 +111,29 @@ public:
     std::vector<InstructionLine>& lines() { return lines_; }
 
 private:
+    // Writes the instruction at `at`; returns its size.
+    static std::size_t put(std::uint8_t* at, Opcode opcode, Operand kind, std::int64_t operand) {
+        at[0] = static_cast<std::uint8_t>(opcode);
+        const auto value = static_cast<std::uint32_t>(operand);
+        switch (kind) {
+        case Operand::None: return 1;
+        case Operand::U8:
+        case Operand::Text8:
+            at[1] = static_cast<std::uint8_t>(value);
+            return 2;
+        case Operand::U16:
+        case Operand::I16:
+        case Operand::Target:
+        case Operand::Text16:
+            at[1] = static_cast<std::uint8_t>(value & 0xFF);
+            at[2] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+            return 3;
+        case Operand::I32:
+            for (int i = 0; i < 4; ++i) at[1 + i] = static_cast<std::uint8_t>(value >> (8 * i));
+            return 5;
+        }
+        return 1;
+    }
     // Where the next `count` bytes go, grown to hold them if need be; the
     // caller adds what it wrote to size_.
     std::uint8_t* room(std::size_t count) {

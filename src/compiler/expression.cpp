@@ -60,6 +60,15 @@ constexpr std::array<Operator, kTokenKinds> operatorsByToken() {
 
 constexpr auto kBinary = operatorsByToken<Stack::Binary>();
 constexpr auto kUnary = operatorsByToken<Stack::Unary>();
+
+// Every operator is its opcode alone, with no operand: emit() writes the
+// byte by itself.
+constexpr bool opcodesAlone(const std::array<Operator, kTokenKinds>& map) {
+    for (const Operator o : map)
+        if (o.opcode != 0 && opcodeInfo(o.opcode).operand != Operand::None) return false;
+    return true;
+}
+static_assert(opcodesAlone(kBinary) && opcodesAlone(kUnary) && opcodeInfo(op::AssignSwapped).operand == Operand::None);
 // The source's "target = value" is 56, which keeps the target below the
 // value, in the order the source reads.
 constexpr std::uint8_t kAssignPrecedence = opcodeInfo(op::AssignSwapped).precedence;
@@ -132,31 +141,24 @@ bool ExpressionParser::operand(const Token& token) {
                                                 : "expected an expression before " + quoted(text));
         return false;
     }
-    operands_.push_back(add(node));
+    add(node);
     return true;
 }
 
+// The operator on top of the pending ones, behind its operands, which are
+// the last nodes. The target of an assignment is the operand whose last
+// node stands just before the value's first. (++ and -- take any operand,
+// as the compiled code does: "++97" is what kovrin writes for an increment
+// of a literal.)
 void ExpressionParser::reduceOne() {
     const Pending top = pending_.back();
     pending_.pop_back();
-    Node node{NodeKind::Unary};
+    if (top.entry == Entry::Assign && nodes_[top.node - 1].kind != NodeKind::Var)
+        diagnostics_.add(top.line, top.column, "the left side of = must be a variable");
+    Node node{NodeKind::Operator};
     node.opcode = top.opcode;
     node.line = top.line;
-    const std::uint32_t second = operands_.back();
-    operands_.pop_back();
-    if (top.entry == Entry::Unary) {
-        // ++ and -- take any operand, as the compiled code does: "++97" is
-        // what kovrin writes for an increment of a literal.
-        node.a = second;
-    } else {
-        node.kind = top.entry == Entry::Assign ? NodeKind::Assign : NodeKind::Binary;
-        node.a = operands_.back();
-        operands_.pop_back();
-        node.b = second;
-        if (top.entry == Entry::Assign && nodes_[node.a].kind != NodeKind::Var)
-            diagnostics_.add(top.line, top.column, "the left side of = must be a variable");
-    }
-    operands_.push_back(add(node));
+    add(node);
 }
 
 void ExpressionParser::reduceAbove(int precedence, bool rightAssociative) {
@@ -168,121 +170,142 @@ void ExpressionParser::reduceAbove(int precedence, bool rightAssociative) {
     }
 }
 
+// The call on top of the pending entries, whose arguments are all read.
 bool ExpressionParser::closeCall() {
     const Pending top = pending_.back();
     pending_.pop_back();
-    Node& call = nodes_[top.callNode];
-    call.a = static_cast<std::uint32_t>(argList_.size());
-    call.b = static_cast<std::uint32_t>(args_.size() - top.argsBase);
-    argList_.insert(argList_.end(), args_.begin() + top.argsBase, args_.end());
-    args_.resize(top.argsBase);
-    operands_.push_back(top.callNode);
+    Node& open = nodes_[top.node];
+    open.b = static_cast<std::uint32_t>(args_.size() - top.argsBase);
+    if (open.b != 0) {  // without arguments, the call's node follows its opening
+        open.a = static_cast<std::uint32_t>(argStarts_.size());
+        argStarts_.insert(argStarts_.end(), args_.begin() + top.argsBase, args_.end());
+        argStarts_.push_back(static_cast<std::uint32_t>(nodes_.size()));
+        args_.resize(top.argsBase);
+    }
+    Node call = open;
+    call.kind = NodeKind::CallClose;
+    add(call);
     return true;
 }
 
 int ExpressionParser::parse() {
     nodes_.clear();
-    argList_.clear();
+    argStarts_.clear();
     strings_.clear();
-    operands_.clear();
     pending_.clear();
     args_.clear();
 
+    // In turns: an operand, with whatever opens in front of it (unary
+    // operators, parentheses, calls), then an operator or what closes
+    // behind it. The token is looked at where it lies in the lexer's ring
+    // and copied only where the lexer is asked for more before it is used.
     bool expectOperand = true;
     while (true) {
-        const Token token = lexer_.peek();
-        if (expectOperand) {
-            if (token.kind == Tok::Minus) {
+        while (expectOperand) {
+            const Token& token = lexer_.peek();
+            const Tok kind = token.kind;
+            if (kind == Tok::Name) {
+                const Token name = token;
+                if (lexer_.peek(1).kind == Tok::LParen) {
+                    lexer_.next();
+                    lexer_.next();
+                    Node call{NodeKind::CallOpen};
+                    call.line = name.line;
+                    call.column = name.column;
+                    names_.callee(name, lexer_.text(name), call);
+                    const std::uint32_t index = add(call);
+                    pending_.push_back({Entry::Call, 0, 0, name.line, name.column, index,
+                                        static_cast<std::uint32_t>(args_.size())});
+                    if (lexer_.peek().kind == Tok::RParen) {
+                        lexer_.next();
+                        closeCall();
+                        expectOperand = false;
+                    } else {
+                        args_.push_back(index + 1);
+                    }
+                    continue;
+                }
+                lexer_.next();
+                if (!operand(name)) return -1;
+                expectOperand = false;
+                continue;
+            }
+            if (kind == Tok::Number || kind == Tok::String || kind == Tok::Unknown) {
+                if (!operand(lexer_.next())) return -1;
+                expectOperand = false;
+                continue;
+            }
+            if (kind == Tok::LParen) {
+                pending_.push_back({Entry::Paren, 0, 0, token.line, token.column, 0, 0});
+                lexer_.next();
+                continue;
+            }
+            if (kind == Tok::Minus) {
+                const Token minus = token;
                 const Token& after = lexer_.peek(1);
-                if (after.kind == Tok::Number && after.start == token.start + 1) {
-                    const Token minus = lexer_.next();
+                if (after.kind == Tok::Number && after.start == minus.start + 1) {
+                    lexer_.next();
                     operand(minus);
                     expectOperand = false;
                     continue;
                 }
             }
-            if (const Operator unary = unaryOperator(token.kind); unary.opcode != 0) {
-                pending_.push_back({Entry::Unary, unary.opcode, unary.precedence, token.line, token.column, 0, 0});
+            if (const Operator unary = unaryOperator(kind); unary.opcode != 0) {
+                const Token& op = lexer_.peek();
+                pending_.push_back({Entry::Unary, unary.opcode, unary.precedence, op.line, op.column, 0, 0});
                 lexer_.next();
-                continue;
-            }
-            if (token.kind == Tok::LParen) {
-                pending_.push_back({Entry::Paren, 0, 0, token.line, token.column, 0, 0});
-                lexer_.next();
-                continue;
-            }
-            if (token.kind == Tok::Name && lexer_.peek(1).kind == Tok::LParen) {
-                const Token name = lexer_.next();
-                lexer_.next();
-                Node call{NodeKind::Call};
-                call.line = name.line;
-                call.column = name.column;
-                names_.callee(name, lexer_.text(name), call);
-                const std::uint32_t index = add(call);
-                pending_.push_back({Entry::Call, 0, 0, name.line, name.column, index,
-                                    static_cast<std::uint32_t>(args_.size())});
-                if (lexer_.peek().kind == Tok::RParen) {
-                    lexer_.next();
-                    closeCall();
-                    expectOperand = false;
-                }
                 continue;
             }
             // Only a token that can be an operand is taken; anything else is
             // left for the statement's error recovery.
-            if (token.kind != Tok::Number && token.kind != Tok::String && token.kind != Tok::Name &&
-                token.kind != Tok::Unknown) {
-                operand(token);
-                return -1;
-            }
-            lexer_.next();
-            if (!operand(token)) return -1;
-            expectOperand = false;
-            continue;
+            operand(lexer_.peek());
+            return -1;
         }
 
-        if (const Operator binary = binaryOperator(token.kind); binary.opcode != 0) {
+        const Token& token = lexer_.peek();
+        const Tok kind = token.kind;
+        if (const Operator binary = binaryOperator(kind); binary.opcode != 0) {
+            const std::uint32_t line = token.line, column = token.column;
             reduceAbove(binary.precedence, false);
-            pending_.push_back({Entry::Binary, binary.opcode, binary.precedence, token.line, token.column, 0, 0});
+            pending_.push_back({Entry::Binary, binary.opcode, binary.precedence, line, column, 0, 0});
             lexer_.next();
             expectOperand = true;
             continue;
         }
-        if (token.kind == Tok::Assign) {
+        if (kind == Tok::Assign) {
+            const std::uint32_t line = token.line, column = token.column;
             reduceAbove(kAssignPrecedence, true);
-            pending_.push_back({Entry::Assign, op::AssignSwapped, kAssignPrecedence, token.line, token.column, 0, 0});
+            pending_.push_back({Entry::Assign, op::AssignSwapped, kAssignPrecedence, line, column,
+                                static_cast<std::uint32_t>(nodes_.size()), 0});
             lexer_.next();
             expectOperand = true;
             continue;
         }
-        if (token.kind == Tok::PlusPlus || token.kind == Tok::MinusMinus) {
+        if (kind == Tok::PlusPlus || kind == Tok::MinusMinus) {
             diagnostics_.add(token.line, token.column,
                              "++ and -- are written before their variable: the compiled format has no postfix form");
             return -1;
         }
-        if (token.kind == Tok::Comma || token.kind == Tok::RParen) {
-            reduceAbove(0, false);
-            if (pending_.empty()) break;  // the end of this expression
-            if (pending_.back().entry == Entry::Call) {
-                args_.push_back(operands_.back());
-                operands_.pop_back();
-                lexer_.next();
-                if (token.kind == Tok::RParen) {
-                    closeCall();
-                } else {
-                    expectOperand = true;
-                }
-                continue;
-            }
-            if (token.kind == Tok::Comma) {
-                diagnostics_.add(token.line, token.column, "expected ')' before ','");
-                return -1;
-            }
-            pending_.pop_back();  // the parenthesis
+        if (kind != Tok::Comma && kind != Tok::RParen) break;
+        reduceAbove(0, false);
+        if (pending_.empty()) break;  // the end of this expression
+        if (pending_.back().entry == Entry::Call) {
             lexer_.next();
+            if (kind == Tok::RParen) {
+                closeCall();
+            } else {
+                args_.push_back(static_cast<std::uint32_t>(nodes_.size()));
+                expectOperand = true;
+            }
             continue;
         }
-        break;
+        if (kind == Tok::Comma) {
+            const Token& comma = lexer_.peek();
+            diagnostics_.add(comma.line, comma.column, "expected ')' before ','");
+            return -1;
+        }
+        pending_.pop_back();  // the parenthesis
+        lexer_.next();
     }
 
     reduceAbove(0, false);
@@ -294,71 +317,67 @@ int ExpressionParser::parse() {
                                                 : "expected ')' before " + quoted(lexer_.text(token)));
         return -1;
     }
-    return static_cast<int>(operands_.back());
+    return static_cast<int>(nodes_.size() - 1);
 }
 
 void ExpressionParser::emit(int root, CodeBuffer& code, std::vector<CallFixup>& calls) {
-    walk_.clear();
-    walk_.push_back({static_cast<std::uint32_t>(root), 0});
-    while (!walk_.empty()) {
-        auto& [index, state] = walk_.back();
-        const Node& node = nodes_[index];
-        switch (node.kind) {
-        case NodeKind::Int:
-            code.instruction(node.value >= 0 && node.value <= 255           ? op::Int8Lit
-                             : node.value >= -32768 && node.value <= 32767 ? op::Int16Lit
-                                                                           : op::Int32Lit,
-                             node.line, node.value);
-            walk_.pop_back();
-            break;
-        case NodeKind::Str:
-            code.instruction(op::StringLit, node.line, node.b);
-            code.append(strings_.data() + node.a, node.b);
-            code.u8(0);
-            walk_.pop_back();
-            break;
-        case NodeKind::Var:
-            if (node.value > 0)
-                calls.push_back({code.size() + 1, static_cast<std::uint32_t>(node.value - 1), true});
-            code.instruction(node.opcode, node.line, node.operand);
-            walk_.pop_back();
-            break;
-        case NodeKind::Unary:
-            if (state++ == 0) {
-                walk_.push_back({node.a, 0});
-            } else {
-                code.instruction(node.opcode, node.line);
-                walk_.pop_back();
-            }
-            break;
-        case NodeKind::Binary:
-        case NodeKind::Assign:
-            if (state == 0) {
-                state = 1;
-                walk_.push_back({node.a, 0});
-            } else if (state == 1) {
-                state = 2;
-                walk_.push_back({node.b, 0});
-            } else {
-                code.instruction(node.opcode, node.line);
-                walk_.pop_back();
-            }
-            break;
-        case NodeKind::Call:
-            if (state == 0) code.instruction(op::ArgsStart, node.line);
-            if (state < node.b) {
-                // Arguments from the last to the first.
-                const std::uint32_t arg = argList_[node.a + node.b - 1 - state];
-                ++state;
-                walk_.push_back({arg, 0});
-            } else {
+    // The nodes from `at` to `end`, and where a call is met, its arguments
+    // from the last to the first and then the call.
+    std::uint32_t at = 0;
+    std::uint32_t end = static_cast<std::uint32_t>(root) + 1;
+    open_.clear();
+    while (true) {
+        while (at < end) {
+            const Node& node = nodes_[at];
+            switch (node.kind) {
+            case NodeKind::Int:
+                if (node.value >= 0 && node.value <= 255)
+                    code.instruction<op::Int8Lit>(node.line, node.value);
+                else if (node.value >= -32768 && node.value <= 32767)
+                    code.instruction<op::Int16Lit>(node.line, node.value);
+                else
+                    code.instruction<op::Int32Lit>(node.line, node.value);
+                break;
+            case NodeKind::Str:
+                code.instruction<op::StringLit>(node.line, node.b);
+                code.append(strings_.data() + node.a, node.b);
+                code.u8(0);
+                break;
+            case NodeKind::Var:
+                if (node.value > 0)
+                    calls.push_back({code.size() + 1, static_cast<std::uint32_t>(node.value - 1), true});
+                code.instruction(node.opcode, node.line, node.operand);
+                break;
+            case NodeKind::Operator: code.start(node.opcode, node.line); break;  // the opcode alone
+            case NodeKind::CallOpen:
+                code.instruction<op::ArgsStart>(node.line);
+                if (node.b != 0) {
+                    open_.push_back({at, node.b, end});
+                    at = argStarts_[node.a + node.b - 1];
+                    end = argStarts_[node.a + node.b];
+                    continue;
+                }
+                break;
+            case NodeKind::CallClose:
                 if (node.opcode == op::CallScript)
                     calls.push_back({code.size() + 1, static_cast<std::uint32_t>(node.value), false, node.b, node.line,
                                      node.column});
                 code.instruction(node.opcode, node.line, node.operand);
-                walk_.pop_back();
+                break;
             }
-            break;
+            ++at;
+        }
+        if (open_.empty()) return;
+        Open& call = open_.back();
+        const Node& node = nodes_[call.call];
+        if (--call.left != 0) {
+            at = argStarts_[node.a + call.left - 1];
+            end = argStarts_[node.a + call.left];
+        } else {
+            // The arguments are written: on to the call behind them.
+            at = argStarts_[node.a + node.b];
+            end = call.end;
+            open_.pop_back();
         }
     }
 }

@@ -1,10 +1,18 @@
-// Expressions: parsed into a small tree, then written as stack code.
+// Expressions: parsed into a list of the instructions they compile to,
+// then written as stack code.
 //
 // The parser is an operator-precedence parser with explicit stacks, not a
 // recursive descent: 10,000 nested parentheses or a chain of a million
-// additions cost heap memory and never the call stack. The tree lives in
-// one array that is reused from statement to statement, and it is written
-// out by an explicit-stack walk for the same reason.
+// additions cost heap memory and never the call stack. What it makes is
+// the expression in postfix order, one node an instruction, in one array
+// that is reused from statement to statement: an operator's node follows
+// its operands' nodes, which is the order the code takes, so the code is
+// written by one pass along the array. Only a call's arguments are in the
+// reverse order in the code; the nodes keep the source's order, a call's
+// opening node knows where each of its arguments begins, and the pass
+// writes them last to first, keeping a stack of the calls it is in. (A
+// tree walked node by node, as this was, pushed and popped every node with
+// the state of its visit; here a node costs its instruction and a compare.)
 //
 // Each operator's opcode and precedence are the opcode table's
 // (format/opcodes.hpp), found there by the operator's spelling: SALT's,
@@ -36,17 +44,20 @@
 
 namespace kovrin::compiler {
 
-enum class NodeKind : std::uint8_t { Int, Str, Var, Unary, Binary, Assign, Call };
+// Operator: a unary or binary operator or an assignment, its opcode alone.
+// CallOpen: where a call's arguments begin (the code's 48); CallClose: the
+// call itself, behind its arguments.
+enum class NodeKind : std::uint8_t { Int, Str, Var, Operator, CallOpen, CallClose };
 
 struct Node {
     NodeKind kind;
-    std::uint8_t opcode = 0;   // Var: 22, 23, 29, 31 or 32; Unary, Binary: the operator; Call: 44 or 45
-    std::uint16_t operand = 0; // Var: the operand; Call 44: the built-in's code
-    std::int32_t value = 0;    // Int: the value; Call 45: the called function's index; Var 29: the forward reference's index + 1, or 0
-    std::uint32_t a = 0;       // Str: offset in the string pool; Unary, Binary, Assign: first child; Call: first argument in the argument list
-    std::uint32_t b = 0;       // Str: length; Binary, Assign: second child; Call: argument count
+    std::uint8_t opcode = 0;   // Var: 22, 23, 29, 31 or 32; Operator: the operator; CallOpen, CallClose: 44 or 45
+    std::uint16_t operand = 0; // Var: the operand; calls 44: the built-in's code
+    std::int32_t value = 0;    // Int: the value; calls 45: the called function's index; Var 29: the forward reference's index + 1, or 0
+    std::uint32_t a = 0;       // Str: offset in the string pool; CallOpen: its first entry in the argument starts
+    std::uint32_t b = 0;       // Str: length; CallOpen, CallClose: argument count
     std::uint32_t line = 0;
-    std::uint32_t column = 0;  // Call: the column of the function's name
+    std::uint32_t column = 0;  // calls: the column of the function's name
 };
 
 // Turns names into nodes: the statement compiler knows the scopes. Each
@@ -80,13 +91,11 @@ public:
 
     // Parses one expression from the current token; it ends before the first
     // token that cannot continue it (a ';', an unmatched ')', ...). Returns
-    // the root, or -1 after a syntax error (reported).
+    // the root (the index of its last node), or -1 after a syntax error
+    // (reported).
     int parse();
-    // Appends the code of the tree under `root`.
+    // Appends the code of the expression whose root parse() returned last.
     void emit(int root, CodeBuffer& code, std::vector<CallFixup>& calls);
-
-    // Whether the node is a variable (a target of = ++ --).
-    const Node& node(int index) const { return nodes_[static_cast<std::size_t>(index)]; }
 
 private:
     enum class Entry : std::uint8_t { Unary, Binary, Assign, Paren, Call };
@@ -96,8 +105,8 @@ private:
         std::uint8_t precedence;
         std::uint32_t line;
         std::uint32_t column;
-        std::uint32_t callNode;  // Call: the node made when the call was opened
-        std::uint32_t argsBase;  // Call: where its arguments start in args_
+        std::uint32_t node;      // Call: its CallOpen node; Assign: the first node of the value
+        std::uint32_t argsBase;  // Call: where the starts of its arguments are in args_
     };
 
     std::uint32_t add(const Node& node);
@@ -110,12 +119,20 @@ private:
     Diagnostics& diagnostics_;
     NameResolver& names_;
     std::vector<Node> nodes_;
-    std::vector<std::uint32_t> argList_;
+    // For each call, from the CallOpen's `a` on: the first node of each of
+    // its arguments, then its CallClose.
+    std::vector<std::uint32_t> argStarts_;
     std::string strings_;
-    std::vector<std::uint32_t> operands_;
     std::vector<Pending> pending_;
-    std::vector<std::uint32_t> args_;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> walk_;
+    std::vector<std::uint32_t> args_;      // the argument starts of the calls still open
+    // The calls whose arguments emit() is writing: the CallOpen, the
+    // arguments still to write and the end of what encloses the call.
+    struct Open {
+        std::uint32_t call;
+        std::uint32_t left;
+        std::uint32_t end;
+    };
+    std::vector<Open> open_;
 };
 
 }  // namespace kovrin::compiler

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "compiler/code_buffer.hpp"
 #include "compiler/diagnostics.hpp"
 #include "compiler/expression.hpp"
+#include "compiler/folded_name_map.hpp"
 #include "compiler/lexer.hpp"
 #include "compiler/suggestion.hpp"
 #include "names/literal.hpp"
@@ -64,6 +66,22 @@ struct Local {
     std::int16_t operand;  // negative: a local's key; else a parameter's position
 };
 
+// What a name used in an expression stands for, in one entry for every
+// spelling of it: a local or parameter of the function being compiled, a
+// global or function of the script, one of Telix's names.
+struct NameUse {
+    std::uint32_t localScope = 0;    // the function whose local it is (Compiler::localScope_); 0: none
+    Local local{};
+    std::uint32_t global = 0;        // the global or function of the script: 1 + its index in globals_; 0: none
+    bool telixLooked = false;        // the three below are known, for the entry's own spelling
+    bool fallbackText = false;       // the name holds a colon: Telix's names below are for this spelling only
+    std::optional<PredefVariable> predefVariable;
+    std::optional<std::uint16_t> predefFunc;
+    bool reported = false;                 // an undeclared name: reported, last in reportedIn
+    std::uint32_t reportedIn = 0;
+};
+using NameUses = FoldedNameMap<NameUse>;
+
 struct Label {
     bool defined = false;
     bool usedAhead = false;  // a goto before the label jumps to it
@@ -115,6 +133,29 @@ private:
     bool lateByte(std::size_t at) const;
     void function(const Token& name);
     bool declaredName(const Token& token, bool global);
+    NameUses::Entry& use(std::string_view name) {
+        bool fresh = false;
+        return uses_.get(name, fresh);
+    }
+    bool isLocal(const NameUse& use) const { return use.localScope == localScope_; }
+    void declareLocal(std::string_view name, Local local) {
+        NameUse& entry = use(name).value;
+        entry.localScope = localScope_;
+        entry.local = local;
+    }
+    void declareGlobal(std::string_view name, Global global) { declareGlobal(use(name).value, name, global); }
+    // The same where the name's entry is at hand.
+    void declareGlobal(NameUse& entry, std::string_view name, Global global) {
+        globals_.push_back({name, global});
+        entry.global = static_cast<std::uint32_t>(globals_.size());
+    }
+    const Global* globalOf(const NameUse& entry) const {
+        return entry.global != 0 ? &globals_[entry.global - 1].second : nullptr;
+    }
+    const Global* globalNamed(std::string_view name) { return globalOf(use(name).value); }
+    KOVRIN_OUT_OF_LINE void laterFunction(const Token& token, std::string_view name, NameUse& entry, Node& out);
+    void telixNames(NameUses::Entry& entry, std::string_view name, std::optional<PredefVariable>& variable,
+                    std::optional<std::uint16_t>& func);
 
     // Statements; each returns false when it stopped at an error it reported.
     // `thenPart`: the block is the body of an if, so that an "else" inside
@@ -141,13 +182,24 @@ private:
     void mark(std::uint32_t line) { blankLines_.mark(line); }
     KOVRIN_OUT_OF_LINE void guardFirstJump(std::uint32_t line);
     KOVRIN_OUT_OF_LINE bool condition(const Token& keyword, bool mayBeEmpty);
-    KOVRIN_OUT_OF_LINE bool expect(Tok kind, const char* what);
+    // The token of `kind`, taken; else false, with a message that `what`
+    // is missing (out of line, so that the common case costs no frame).
+    bool expect(Tok kind, const char* what) {
+        if (lexer_.peek().kind != kind) return missing(what);
+        lexer_.next();
+        return true;
+    }
+    KOVRIN_OUT_OF_LINE bool missing(const char* what);
     KOVRIN_OUT_OF_LINE void skipStatement();
     KOVRIN_OUT_OF_LINE void skipStatement(const Token& first);
     KOVRIN_OUT_OF_LINE bool functionHeaderAhead();
     std::size_t jumpHole(Opcode opcode, std::uint32_t line);
     void patchHere(std::size_t at) { code_.patch16(at, code_.offset()); }
-    KOVRIN_OUT_OF_LINE void checkSize(const Token& at);
+    // Reports, once, code grown past what 16-bit offsets reach.
+    void checkSize(const Token& at) {
+        if (code_.size() > kMaxCode && !sizeReported_) tooLarge(at);
+    }
+    KOVRIN_OUT_OF_LINE void tooLarge(const Token& at);
     std::optional<std::int32_t> constant(bool allowNegative);
 
     Diagnostics diagnostics_;
@@ -156,7 +208,10 @@ private:
     CodeBuffer code_;
     BlankLines blankLines_;
 
-    NameMap<Global> globals_;
+    // The script's globals and functions, as declared (or first called),
+    // each with the name that declared it; found by name through uses_.
+    std::vector<std::pair<std::string_view, Global>> globals_;
+    NameUses uses_;
     std::vector<Function> functions_;
     std::vector<CallFixup> calls_;
     std::vector<SourceSymbol> symbols_;  // what each declared name stands for
@@ -169,8 +224,9 @@ private:
     std::uint16_t mainOffset_ = 0;
     bool sizeReported_ = false;
 
-    // The function being compiled.
-    NameMap<Local> locals_;
+    // The function being compiled; its locals are the uses_ entries with
+    // its localScope_.
+    std::uint32_t localScope_ = 1;
     NameMap<Label> labels_;
     std::vector<Fixup> gotos_;
     std::vector<std::size_t> returns_;
@@ -218,26 +274,31 @@ void Compiler::variable(const Token& token, std::string_view name, Node& out) {
                                    "write the name of the local it stands for here");
         return;
     }
-    if (const auto it = locals_.find(name); it != locals_.end()) {
-        out.opcode = it->second.isStr ? op::LocalStrRef : op::LocalIntRef;
-        out.operand = static_cast<std::uint16_t>(it->second.operand);
+    NameUses::Entry& entry = use(name);
+    const NameUse& found = entry.value;
+    if (isLocal(found)) {
+        out.opcode = found.local.isStr ? op::LocalStrRef : op::LocalIntRef;
+        out.operand = static_cast<std::uint16_t>(found.local.operand);
         return;
     }
-    if (const auto it = globals_.find(name); it != globals_.end()) {
-        if (it->second.kind == Global::Kind::Function) {
+    if (const Global* const global = globalOf(found)) {
+        if (global->kind == Global::Kind::Function) {
             diagnostics_.add(token.line, token.column, quoted(name) + " is a function, not a variable");
             return;
         }
         out.opcode = op::GlobalRef;
-        out.operand = it->second.offset;
+        out.operand = global->offset;
         return;
     }
-    if (const auto predef = findPredefVariable(name)) {
+    std::optional<PredefVariable> predef;
+    std::optional<std::uint16_t> predefFunc;
+    telixNames(entry, name, predef, predefFunc);
+    if (predef) {
         out.opcode = predef->opcode;
         out.operand = predef->index;
         return;
     }
-    if (findPredefFunc(name)) {
+    if (predefFunc) {
         diagnostics_.add(token.line, token.column, quoted(name) + " is a Telix built-in function, not a variable");
         return;
     }
@@ -250,30 +311,39 @@ void Compiler::variable(const Token& token, std::string_view name, Node& out) {
 
 void Compiler::callee(const Token& token, std::string_view name, Node& out) {
     out.opcode = op::CallBuiltin;
-    if (locals_.count(name) != 0) {
+    NameUses::Entry& entry = use(name);
+    NameUse& found = entry.value;
+    if (isLocal(found)) {
         diagnostics_.add(token.line, token.column, quoted(name) + " is a variable, not a function");
         return;
     }
-    if (const auto it = globals_.find(name); it != globals_.end()) {
-        if (it->second.kind != Global::Kind::Function) {
+    if (const Global* const global = globalOf(found)) {
+        if (global->kind != Global::Kind::Function) {
             diagnostics_.add(token.line, token.column, quoted(name) + " is a variable, not a function");
             return;
         }
         out.opcode = op::CallScript;
-        out.value = static_cast<std::int32_t>(it->second.function);
+        out.value = static_cast<std::int32_t>(global->function);
         // A function defined already: its offset is known and written now.
-        if (functions_[it->second.function].defined) out.operand = functions_[it->second.function].offset;
+        if (functions_[global->function].defined) out.operand = functions_[global->function].offset;
         return;
     }
-    if (const auto code = findPredefFunc(name)) {
+    std::optional<PredefVariable> predefVariable;
+    std::optional<std::uint16_t> code;
+    telixNames(entry, name, predefVariable, code);
+    if (code) {
         out.operand = *code;
         return;
     }
-    if (findPredefVariable(name)) {
+    if (predefVariable) {
         diagnostics_.add(token.line, token.column, quoted(name) + " is a Telix predefined variable, not a function");
         return;
     }
-    // A function defined further on.
+    laterFunction(token, name, found, out);
+}
+
+// A function defined further on, called first by `token`.
+void Compiler::laterFunction(const Token& token, std::string_view name, NameUse& entry, Node& out) {
     Function called;
     called.line = token.line;
     called.column = token.column;
@@ -281,9 +351,32 @@ void Compiler::callee(const Token& token, std::string_view name, Node& out) {
     called.name = name;
     functions_.push_back(called);
     const auto index = static_cast<std::uint32_t>(functions_.size() - 1);
-    globals_.emplace(name, Global{Global::Kind::Function, 0, index});
+    declareGlobal(entry, name, Global{Global::Kind::Function, 0, index});
     out.opcode = op::CallScript;
     out.value = static_cast<std::int32_t>(index);
+}
+
+// Telix's variable and function of `name`, looked up once for the entry.
+// Telix's names are found without regard to case, so any spelling of the
+// entry's name finds the same; only a fallback text ("PredefInt:38", the
+// one kind of name with a colon) is read in its own case, and another
+// spelling of one is looked up afresh.
+void Compiler::telixNames(NameUses::Entry& entry, std::string_view name, std::optional<PredefVariable>& variable,
+                          std::optional<std::uint16_t>& func) {
+    NameUse& found = entry.value;
+    if (!found.telixLooked) {
+        found.telixLooked = true;
+        found.predefVariable = findPredefVariable(entry.name);
+        found.predefFunc = findPredefFunc(entry.name);
+        found.fallbackText = entry.name.find(':') != std::string_view::npos;
+    }
+    if (found.fallbackText && !NameUses::sameBytes(name, entry.name)) {
+        variable = findPredefVariable(name);
+        func = findPredefFunc(name);
+        return;
+    }
+    variable = found.predefVariable;
+    func = found.predefFunc;
 }
 
 // A name about to be declared: false (reported) when it cannot be.
@@ -297,7 +390,7 @@ bool Compiler::declaredName(const Token& token, bool global) {
         diagnostics_.add(token.line, token.column, quoted(name) + " is the name of a Telix built-in function");
         return false;
     }
-    if (global ? globals_.count(name) != 0 : locals_.count(name) != 0) {
+    if (global ? use(name).value.global != 0 : isLocal(use(name).value)) {
         diagnostics_.add(token.line, token.column, "redeclaration of " + quoted(name));
         return false;
     }
@@ -306,11 +399,7 @@ bool Compiler::declaredName(const Token& token, bool global) {
 
 // ---------------------------------------------------------------- helpers --
 
-bool Compiler::expect(Tok kind, const char* text) {
-    if (lexer_.peek().kind == kind) {
-        lexer_.next();
-        return true;
-    }
+bool Compiler::missing(const char* text) {
     const Token& token = lexer_.peek();
     // At the end of the source, one thing missing is reported: the rest
     // (the '}' of every block still open) follows from it.
@@ -390,12 +479,10 @@ std::size_t Compiler::jumpHole(Opcode opcode, std::uint32_t line) {
     return at;
 }
 
-void Compiler::checkSize(const Token& at) {
-    if (code_.size() > kMaxCode && !sizeReported_) {
-        sizeReported_ = true;
-        diagnostics_.add(at.line, at.column,
-                         "the compiled code grows past 65535 bytes here, more than its 16-bit offsets can reach");
-    }
+void Compiler::tooLarge(const Token& at) {
+    sizeReported_ = true;
+    diagnostics_.add(at.line, at.column,
+                     "the compiled code grows past 65535 bytes here, more than its 16-bit offsets can reach");
 }
 
 // An integer constant of a declaration: digits, with a minus sign in front
@@ -516,22 +603,22 @@ Compiled Compiler::run() {
 // declared further on gets its record's offset; any other name is an error,
 // once per name in each function.
 void Compiler::settleForwardGlobals() {
-    NameMap<std::uint32_t> reported;  // name -> function
     for (ForwardGlobal& ref : forwardGlobals_) {
-        const auto it = globals_.find(ref.name);
-        if (it != globals_.end() && it->second.kind != Global::Kind::Function) {
-            ref.offset = it->second.offset;
+        NameUse& entry = use(ref.name).value;
+        const Global* const global = globalOf(entry);
+        if (global != nullptr && global->kind != Global::Kind::Function) {
+            ref.offset = global->offset;
             continue;
         }
-        const auto [at, fresh] = reported.emplace(ref.name, ref.function);
-        if (!fresh && at->second == ref.function) continue;
-        at->second = ref.function;
+        if (entry.reported && entry.reportedIn == ref.function) continue;
+        entry.reported = true;
+        entry.reportedIn = ref.function;
         if (!diagnostics_.keepsNext()) {
             diagnostics_.add(ref.line, ref.column, std::string());  // past the limit: its place only
             continue;
         }
         diagnostics_.add(ref.line, ref.column,
-                         quoted(ref.name) + (it != globals_.end() ? " is a function, not a variable"
+                         quoted(ref.name) + (global != nullptr ? " is a function, not a variable"
                                                                   : " was not declared" + didYouMean(ref.name, ref.function)));
     }
 }
@@ -591,7 +678,7 @@ void Compiler::globalDeclaration() {
             }
             code_.instruction(op::GlobalInt, name.line, value);
             if (fresh) symbols_.push_back({SourceSymbol::Kind::Global, 0, offset, std::string(lexer_.text(name)), name.line, name.column});
-            if (fresh) globals_.emplace(lexer_.text(name), Global{Global::Kind::Int, offset, 0});
+            if (fresh) declareGlobal(lexer_.text(name), Global{Global::Kind::Int, offset, 0});
         } else {
             if (!expect(Tok::LBracket, "'[' and the string's size")) {
                 skipStatement();
@@ -609,7 +696,7 @@ void Compiler::globalDeclaration() {
                 return;
             }
             if (fresh) symbols_.push_back({SourceSymbol::Kind::Global, 0, offset, std::string(lexer_.text(name)), name.line, name.column});
-            if (fresh) globals_.emplace(lexer_.text(name), Global{Global::Kind::Str, offset, 0});
+            if (fresh) declareGlobal(lexer_.text(name), Global{Global::Kind::Str, offset, 0});
         }
         if (code_.size() > kMaxCode) {
             checkSize(name);
@@ -622,7 +709,7 @@ void Compiler::globalDeclaration() {
 
 void Compiler::function(const Token& name) {
     const std::string_view text = lexer_.text(name);
-    locals_.clear();
+    ++localScope_;
     labels_.clear();
     gotos_.clear();
     returns_.clear();
@@ -636,14 +723,14 @@ void Compiler::function(const Token& name) {
     Function* defining = nullptr;
     if (findPredefFunc(text) || findPredefVariable(text)) {
         declaredName(name, true);
-    } else if (const auto it = globals_.find(text); it != globals_.end()) {
-        if (it->second.kind != Global::Kind::Function || functions_[it->second.function].defined) {
+    } else if (const Global* const global = globalNamed(text)) {
+        if (global->kind != Global::Kind::Function || functions_[global->function].defined) {
             diagnostics_.add(name.line, name.column, "redefinition of " + quoted(text));
         } else {
-            defining = &functions_[it->second.function];
+            defining = &functions_[global->function];
             defining->defined = true;
             defining->offset = functionStart_;
-            currentFunction_ = it->second.function;
+            currentFunction_ = global->function;
             symbols_.push_back({SourceSymbol::Kind::Function, functionStart_, functionStart_, std::string(text), name.line, name.column});
         }
     } else {
@@ -655,7 +742,7 @@ void Compiler::function(const Token& name) {
         symbols_.push_back({SourceSymbol::Kind::Function, functionStart_, functionStart_, std::string(text), name.line, name.column});
         currentFunction_ = static_cast<std::uint32_t>(functions_.size() - 1);
         defining = &functions_.back();
-        globals_.emplace(text, Global{Global::Kind::Function, 0, currentFunction_});
+        declareGlobal(text, Global{Global::Kind::Function, 0, currentFunction_});
     }
     if (defining == nullptr) {
         // A function that cannot be defined is still compiled, for its
@@ -688,7 +775,7 @@ void Compiler::function(const Token& name) {
             } else if (declaredName(param, false)) {
                 symbols_.push_back({SourceSymbol::Kind::Parameter, functionStart_, static_cast<std::uint16_t>(position),
                                     std::string(lexer_.text(param)), param.line, param.column});
-                locals_.emplace(lexer_.text(param), Local{type.kind == Tok::Str, static_cast<std::int16_t>(position)});
+                declareLocal(lexer_.text(param), Local{type.kind == Tok::Str, static_cast<std::int16_t>(position)});
                 allLocals_.emplace_back(currentFunction_, lexer_.text(param));
             }
             ++position;
@@ -756,7 +843,7 @@ void Compiler::block(int depth, bool thenPart) {
 // a do/while loop's continue or break, which cannot begin a record, so a 49
 // goes in front of it. (A return's jump reads as a return, which can.)
 void Compiler::guardFirstJump(std::uint32_t line) {
-    if (code_.offset() == functionStart_) code_.instruction(op::NoEffect, line);
+    if (code_.offset() == functionStart_) code_.instruction<op::NoEffect>(line);
 }
 
 // Statements recurse through statement(), block() and the handlers of if,
@@ -810,7 +897,7 @@ bool Compiler::simpleStatement(const Token& token) {
     case Tok::Goto: return gotoStatement(lexer_.next());
     case Tok::Semicolon:
         lexer_.next();
-        code_.instruction(op::ExprStatement, token.line);
+        code_.instruction<op::ExprStatement>(token.line);
         return true;
     case Tok::Error: return false;
     case Tok::Else:
@@ -830,7 +917,7 @@ bool Compiler::simpleStatement(const Token& token) {
     expressions_.emit(root, code_, calls_);
     const Token semicolon = lexer_.peek();
     if (!expect(Tok::Semicolon, "';'")) return false;
-    code_.instruction(op::ExprStatement, semicolon.line);
+    code_.instruction<op::ExprStatement>(semicolon.line);
     return true;
 }
 
@@ -903,7 +990,7 @@ bool Compiler::localDeclaration() {
                              "the local variables of this function take more than 32767 bytes");
         }
         if (fresh) {
-            locals_.emplace(lexer_.text(name), Local{isStr, static_cast<std::int16_t>(-(localStorage_ & 0x7FFF))});
+            declareLocal(lexer_.text(name), Local{isStr, static_cast<std::int16_t>(-(localStorage_ & 0x7FFF))});
             symbols_.push_back({SourceSymbol::Kind::Local, functionStart_, static_cast<std::uint16_t>(localStorage_ & 0x7FFF),
                                 std::string(lexer_.text(name)), name.line, name.column});
             allLocals_.emplace_back(currentFunction_, lexer_.text(name));
@@ -954,7 +1041,7 @@ bool Compiler::ifStatement(int depth, const Token& keyword) {
 }
 
 bool Compiler::whileStatement(int depth, const Token& keyword) {
-    if (code_.offset() != functionStart_) code_.instruction(op::StatementStart, keyword.line);
+    if (code_.offset() != functionStart_) code_.instruction<op::StatementStart>(keyword.line);
     const std::uint16_t start = code_.offset();
     if (!condition(keyword, true)) return false;
     const std::size_t overBody = jumpHole(op::CondJump, keyword.line);
@@ -982,11 +1069,11 @@ bool Compiler::forStatement(int depth, const Token& keyword) {
         const int root = expressions_.parse();
         if (root < 0) return false;
         expressions_.emit(root, code_, calls_);
-        code_.instruction(op::ExprStatement, keyword.line);
+        code_.instruction<op::ExprStatement>(keyword.line);
     }
     if (!expect(Tok::Semicolon, "';'")) return false;
 
-    if (code_.offset() != functionStart_) code_.instruction(op::StatementStart, keyword.line);
+    if (code_.offset() != functionStart_) code_.instruction<op::StatementStart>(keyword.line);
     const std::uint16_t start = code_.offset();
     if (lexer_.peek().kind == Tok::Semicolon) {
         code_.instruction(op::Int8Lit, keyword.line, 1);

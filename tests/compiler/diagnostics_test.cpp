@@ -64,6 +64,10 @@ TEST(CompilerDiagnostics, EachMistakeIsReportedWhereItIs) {
          "main() { 1 = 2; dial = 3; _telix_dir(); nothing(); }\n                          ^\n"
          "f.slt:2:41: error: 'nothing' was not declared\n"
          "main() { 1 = 2; dial = 3; _telix_dir(); nothing(); }\n                                        ^\n"},
+        // A function's locals and parameters are its own.
+        {"f( int p ) { int q; }\nmain() { p = 1; Q = 2; }",
+         "f.slt:2:10: error: 'p' was not declared\nmain() { p = 1; Q = 2; }\n         ^\n"
+         "f.slt:2:17: error: 'Q' was not declared\nmain() { p = 1; Q = 2; }\n                ^\n"},
         {"main() { do ; while ( ); }",
          "f.slt:1:23: error: expected a condition before ')'\nmain() { do ; while ( ); }\n                      ^\n"},
         // Syntax errors: each statement on its own, the rest still read.

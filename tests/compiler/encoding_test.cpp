@@ -162,6 +162,10 @@ TEST(CompilerEncoding, EquivalentTextsCompileAlike) {
          "helper( int n ) { while ( n ) { n = n - 1; continue; } return; }\n"},
         {"int f() { return( 1 ); }\nstr g() { }\nvoid main() { f(); g(); }",
          "f() { return( 1 ); }\ng() { }\nmain() { f(); g(); }"},
+        // A local or parameter named as a global stands for the global
+        // before its declaration and in every other function.
+        {"int N;\nf( str n ) { prints( n ); }\nmain() { n = 1; int N; n = 2; f( \"\" ); }\ng() { N = 3; }",
+         "int N;\nf( str p ) { prints( p ); }\nmain() { N = 1; int m; m = 2; f( \"\" ); }\ng() { N = 3; }"},
     };
     for (const auto& [text, same] : pairs) {
         const Compiled compiled = compile(text);

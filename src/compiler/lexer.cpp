@@ -107,6 +107,13 @@ Tok keyword(std::string_view word) {
     return word.size() <= 8 ? keywordOfWord(foldedWord(word)) : Tok::Name;
 }
 
+// The bits of a word's first `length` bytes (at most 8), by length.
+constexpr std::array<std::uint64_t, 9> kLowBytes = [] {
+    std::array<std::uint64_t, 9> table{};
+    for (std::size_t length = 1; length <= 8; ++length) table[length] = ~std::uint64_t{0} >> (64 - 8 * length);
+    return table;
+}();
+
 // The eight bytes at `at` as a word, the first in the lowest bits.
 KOVRIN_INLINE std::uint64_t littleWord(const char* at) {
     std::uint64_t value = 0;
@@ -371,6 +378,10 @@ KOVRIN_NOINLINE void Lexer::scan(Token& token) {
         // cannot run past the end of its line.
         std::size_t i = pos_ + 1;
         while (i < n) {
+            // A run of the bytes that need no second look, in a loop of its own.
+            while (kPlainStringBytes[static_cast<unsigned char>(data[i])] && ++i < n) {
+            }
+            if (i >= n) break;
             const char d = source_[i];
             if (d == '"') return finish(Tok::String, i + 1 - pos_);
             if (d == '\n' || (d == '\r' && at(i + 1) == '\n')) break;
@@ -432,6 +443,8 @@ KOVRIN_NOINLINE void Lexer::makeRoom(std::size_t ahead) {
     tail_ = count;
 }
 
+namespace {
+
 // The common token made without the general scan: a name that is no
 // fallback text, a keyword, a number, punctuation or a string of plain
 // bytes, after nothing but spaces and line feeds, which is how kovrin writes
@@ -452,6 +465,7 @@ KOVRIN_INLINE bool scanRun(const char* data, const char* stop, Token& token, con
     if (p >= stop) return false;
     std::uint32_t line = atLine;
     const char* lineStart = atLineStart;
+    bool blank = false;
     while (*p == ' ') ++p;
     if (*p == '\n') {
         do {
@@ -459,6 +473,7 @@ KOVRIN_INLINE bool scanRun(const char* data, const char* stop, Token& token, con
             lineStart = ++p;
             while (*p == ' ') ++p;
         } while (*p == '\n');
+        blank = line - atLine >= 2;
     }
     if (p >= stop) return false;
     const LeadByte& lead = kLeadBytes[static_cast<unsigned char>(*p)];
@@ -476,7 +491,7 @@ KOVRIN_INLINE bool scanRun(const char* data, const char* stop, Token& token, con
         const auto length = static_cast<std::size_t>(end - p);
         if (length <= 8) {
             constexpr std::uint64_t kLower = 0x2020202020202020ull;
-            kind = keywordOfWord((littleWord(p) | kLower) & (~std::uint64_t{0} >> (64 - 8 * length)));
+            kind = keywordOfWord((littleWord(p) | kLower) & kLowBytes[length]);
         }
     } else if (lead.lead == Lead::Digit) {
         while (isDigit(static_cast<unsigned char>(*end))) ++end;
@@ -506,51 +521,67 @@ KOVRIN_INLINE bool scanRun(const char* data, const char* stop, Token& token, con
     token.length = static_cast<std::uint32_t>(end - p);
     token.line = line;
     token.column = static_cast<std::uint32_t>(p - lineStart + 1);
-    token.blankLineBefore = line - atLine >= 2;
+    token.blankLineBefore = blank;
     at = end;
     atLine = line;
     atLineStart = lineStart;
     return true;
 }
 
-// Tokens are scanned until the ring holds `ahead` + 1, and then on while
-// they are common ones and the ring has room: one call then makes a few
-// hundred tokens with the place in the source in registers, where a call
-// for each token saved, loaded and stored it again every time. The tokens
-// beyond those asked for are only the short path's, which reports nothing
-// and changes nothing but the place: a token that needs the general scan
-// (which may report an error, count UTF-8 or see an unterminated comment)
-// is scanned only once it is asked for, as if each were made on demand.
-KOVRIN_NO_SLP void Lexer::fill(std::size_t ahead) {
+// Common tokens into [slot, end) from `place` on, until one is not common
+// or the buffer is full; returns where it stopped. A function of its own,
+// so that its loop has the registers to itself: as a part of fill(), the
+// values that only the rest of fill() needs pushed the place and the
+// tables' addresses out to the stack.
+struct Place {
+    const char* at;
+    std::uint32_t line;
+    const char* lineStart;
+};
+
+KOVRIN_NOINLINE KOVRIN_NO_SLP Token* scanRuns(const char* data, const char* stop, Token* slot, Token* const end,
+                                              Place& place) {
+    const char* at = place.at;
+    std::uint32_t line = place.line;
+    const char* lineStart = place.lineStart;
+    while (slot != end && scanRun(data, stop, *slot, at, line, lineStart)) ++slot;
+    place = {at, line, lineStart};
+    return slot;
+}
+
+}  // namespace
+
+// Tokens are scanned until the buffer holds `ahead` + 1 from head_ on, and
+// then on while they are common ones and the buffer has room: one call then
+// makes a few hundred tokens with the place in the source in registers,
+// where a call for each token saved, loaded and stored it again every time.
+// The tokens beyond those asked for are only the short path's, which
+// reports nothing and changes nothing but the place: a token that needs the
+// general scan (which may report an error, count UTF-8 or see an
+// unterminated comment) is scanned only once it is asked for, as if each
+// were made on demand.
+void Lexer::fill(std::size_t ahead) {
     if (head_ == tail_) head_ = tail_ = 0;
     if (head_ + ahead >= capacity_) makeRoom(ahead);
     Token* slot = tokens_.get() + tail_;
     Token* const wanted = tokens_.get() + head_ + ahead;
     Token* const end = tokens_.get() + capacity_;
     const char* const data = source_.data();
-    const char* const stop = data + stop_;
-    const char* at = data + pos_;
-    std::uint32_t line = line_;
-    const char* lineStart = data + lineStart_;
-    while (slot != end) {
-        if (scanRun(data, stop, *slot, at, line, lineStart)) {
-            ++slot;
-            continue;
-        }
-        if (slot > wanted) break;
-        pos_ = static_cast<std::size_t>(at - data);
-        line_ = line;
-        lineStart_ = static_cast<std::size_t>(lineStart - data);
+    Place place{data + pos_, line_, data + lineStart_};
+    for (;;) {
+        slot = scanRuns(data, data + stop_, slot, end, place);
+        if (slot == end || slot > wanted) break;
+        pos_ = static_cast<std::size_t>(place.at - data);
+        line_ = place.line;
+        lineStart_ = static_cast<std::size_t>(place.lineStart - data);
         scan(*slot);
-        at = data + pos_;
-        line = line_;
-        lineStart = data + lineStart_;
+        place = {data + pos_, line_, data + lineStart_};
         ++slot;
     }
     tail_ = static_cast<std::size_t>(slot - tokens_.get());
-    pos_ = static_cast<std::size_t>(at - data);
-    line_ = line;
-    lineStart_ = static_cast<std::size_t>(lineStart - data);
+    pos_ = static_cast<std::size_t>(place.at - data);
+    line_ = place.line;
+    lineStart_ = static_cast<std::size_t>(place.lineStart - data);
 }
 
 }  // namespace kovrin::compiler

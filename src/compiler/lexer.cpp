@@ -161,13 +161,13 @@ constexpr Punctuation punctuation(unsigned char c, unsigned char d) {
 }
 
 // How each byte can begin a token on the short path (scanRun below): other
-// bytes (blanks other than the space, '/', '?', control bytes, bytes above
-// 0x7F) go to the general scan. For punctuation, the token it makes alone
+// bytes (blanks other than the space, '?', control bytes, bytes above 0x7F)
+// go to the general scan, and so does a '/' that begins a comment. For punctuation, the token it makes alone
 // and, where a second byte makes another ("+" "++", "<" "<="), that byte,
 // that token and the one more byte it takes (`extra` 0 and `two` the same
 // as `one` where there is none, so that a byte equal to `second` changes
 // nothing). Eight bytes an entry, so that a byte's entry is one shift away.
-enum class Lead : std::uint8_t { Other, Name, Digit, Punctuation, Quote };
+enum class Lead : std::uint8_t { Other, Name, Digit, Punctuation, Quote, Slash };
 
 struct alignas(8) LeadByte {
     Lead lead = Lead::Other;
@@ -184,7 +184,8 @@ constexpr std::array<LeadByte, 256> kLeadBytes = [] {
         if (isNameStart(static_cast<unsigned char>(c))) entry.lead = Lead::Name;
         if (isDigit(static_cast<unsigned char>(c))) entry.lead = Lead::Digit;
         if (c == '"') entry.lead = Lead::Quote;
-        if (c == '/' || c == 0) continue;  // a comment may begin there; 0 is the d of no second byte below
+        if (c == '/') entry.lead = Lead::Slash;  // or a comment
+        if (c == '/' || c == 0) continue;  // 0 is the d of no second byte below
         const Punctuation alone = punctuation(static_cast<unsigned char>(c), 0);
         if (alone.length == 0) continue;
         entry = {Lead::Punctuation, alone.kind, alone.kind, 0, 0};
@@ -206,16 +207,18 @@ constexpr std::array<bool, 256> kPlainStringBytes = [] {
     return table;
 }();
 
-// Where the short path stops: before the last byte of `source` that ends a
-// run of spaces, of line feeds and of a name's bytes (so that its loops need
-// no test of the source's end), and eight bytes before the end at the latest
-// (so that a name's first eight bytes can be read as one word). 0 where no
-// such byte is.
+// Where the short path stops: before the byte before the last byte of
+// `source` that ends a run of spaces, of line feeds and of a name's bytes,
+// and eight bytes before the end at the latest; 0 where no such byte is. A
+// token that begins before it then ends at that last byte at the latest
+// (two bytes of punctuation included), so that the next token's loops need
+// no test of the source's end, and a name's first eight bytes can be read
+// as one word.
 std::size_t shortPathEnd(std::string_view source) {
     const std::size_t limit = source.size() >= 8 ? source.size() - 8 : 0;
     for (std::size_t i = source.size(); i-- > 0;) {
         const auto c = static_cast<unsigned char>(source[i]);
-        if (c != ' ' && c != '\n' && !isNameChar(c)) return i < limit ? i : limit;
+        if (c != ' ' && c != '\n' && !isNameChar(c)) return i == 0 ? 0 : (i - 1 < limit ? i - 1 : limit);
     }
     return 0;
 }
@@ -451,18 +454,17 @@ namespace {
 // nearly all of them ("( Lint1 + 2 )", the first token of a line behind its
 // indentation, a statement after an empty line). Anything else (a tab or CR,
 // a comment, a string with an escape at the end of its line or a byte above
-// 0x7F, an error, a name followed by a colon, the end of the source) is left
+// 0x7F, an error, a fallback text, the end of the source) is left
 // to scan(), from where this started: nothing has been changed then, and
-// this reports nothing. `stop` is the lexer's stop_: the loops need no test
-// of the source's end, since they start before it, and a token starting
-// before it has eight bytes to read. The place is passed in and out by
-// reference to locals of the caller, which keeps them in registers (as
+// this reports nothing. `stop` is the lexer's stop_: `at` is before it, or
+// behind a token that began before it, and the loops then end before the
+// end of the source without a test of it. The place is passed in and out
+// by reference to locals of the caller, which keeps them in registers (as
 // members they would be stored back for every token: the token's bytes
 // might alias them).
 KOVRIN_INLINE bool scanRun(const char* data, const char* stop, Token& token, const char*& at,
                            std::uint32_t& atLine, const char*& atLineStart) {
     const char* p = at;
-    if (p >= stop) return false;
     std::uint32_t line = atLine;
     const char* lineStart = atLineStart;
     bool blank = false;
@@ -487,7 +489,8 @@ KOVRIN_INLINE bool scanRun(const char* data, const char* stop, Token& token, con
         }
     } else if (lead.lead == Lead::Name) {
         while (isNameChar(static_cast<unsigned char>(*end))) ++end;
-        if (*end == ':') return false;  // perhaps "PredefInt:36"
+        // "PredefInt:36" is one name, which the general scan reads.
+        if (*end == ':' && isPredefFallbackPrefix(std::string_view(p, static_cast<std::size_t>(end - p)))) return false;
         const auto length = static_cast<std::size_t>(end - p);
         if (length <= 8) {
             constexpr std::uint64_t kLower = 0x2020202020202020ull;
@@ -513,6 +516,9 @@ KOVRIN_INLINE bool scanRun(const char* data, const char* stop, Token& token, con
             }
         }
         kind = Tok::String;
+    } else if (lead.lead == Lead::Slash) {
+        if (*end == '/' || *end == '*') return false;  // a comment
+        kind = Tok::Slash;
     } else {
         return false;
     }
@@ -542,6 +548,7 @@ struct Place {
 KOVRIN_NOINLINE KOVRIN_NO_SLP Token* scanRuns(const char* data, const char* stop, Token* slot, Token* const end,
                                               Place& place) {
     const char* at = place.at;
+    if (at >= stop) return slot;
     std::uint32_t line = place.line;
     const char* lineStart = place.lineStart;
     while (slot != end && scanRun(data, stop, *slot, at, line, lineStart)) ++slot;

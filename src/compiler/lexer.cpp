@@ -227,7 +227,9 @@ std::size_t shortPathEnd(std::string_view source) {
 
 Lexer::Lexer(std::string_view source, Diagnostics& diagnostics)
     : source_(source), diagnostics_(diagnostics), stop_(shortPathEnd(source)),
-      tokens_(std::make_unique<Token[]>(512)), capacity_(512) {}
+      tokens_(std::make_unique<Token[]>(512)), capacity_(512) {
+    tokens_[0].line = 1;  // before the first token
+}
 
 
 void Lexer::report(std::uint32_t, std::uint32_t line, std::uint32_t column, std::string message) {
@@ -425,25 +427,25 @@ KOVRIN_NOINLINE void Lexer::scan(Token& token) {
     return finish(Tok::Error, end - pos_);
 }
 
-// The tokens not yet taken are moved to the buffer's start, and the buffer
-// doubles while it is not twice as long as asked: after a move, half of it
-// at least is free, so that each token is moved at most about once. A
-// function of its own, which fill() only calls: inlined, its copying made
-// every call of fill() set up a larger frame.
+// The tokens not yet taken, and the one taken last, are moved to the
+// buffer's start, and the buffer doubles while it is not twice as long as
+// asked: after a move, half of it at least is free, so that each token is
+// moved at most about once. A function of its own, which fill() only calls:
+// inlined, its copying made every call of fill() set up a larger frame.
 KOVRIN_NOINLINE void Lexer::makeRoom(std::size_t ahead) {
     const std::size_t count = tail_ - head_;
     std::size_t capacity = capacity_;
-    while (capacity < 2 * (ahead + 1)) capacity *= 2;
+    while (capacity < 2 * (ahead + 2)) capacity *= 2;
     if (capacity != capacity_) {
         auto grown = std::make_unique<Token[]>(capacity);
-        std::copy(tokens_.get() + head_, tokens_.get() + tail_, grown.get());
+        std::copy(tokens_.get() + head_ - 1, tokens_.get() + tail_, grown.get());
         tokens_ = std::move(grown);
         capacity_ = capacity;
     } else {
-        std::copy(tokens_.get() + head_, tokens_.get() + tail_, tokens_.get());
+        std::copy(tokens_.get() + head_ - 1, tokens_.get() + tail_, tokens_.get());
     }
-    head_ = 0;
-    tail_ = count;
+    head_ = 1;
+    tail_ = count + 1;
 }
 
 namespace {
@@ -568,7 +570,10 @@ KOVRIN_NOINLINE KOVRIN_NO_SLP Token* scanRuns(const char* data, const char* stop
 // unterminated comment) is scanned only once it is asked for, as if each
 // were made on demand.
 void Lexer::fill(std::size_t ahead) {
-    if (head_ == tail_) head_ = tail_ = 0;
+    if (head_ == tail_) {
+        tokens_[0] = tokens_[head_ - 1];
+        head_ = tail_ = 1;
+    }
     if (head_ + ahead >= capacity_) makeRoom(ahead);
     Token* slot = tokens_.get() + tail_;
     Token* const wanted = tokens_.get() + head_ + ahead;

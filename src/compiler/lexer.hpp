@@ -6,12 +6,15 @@
 // or a run of labels looks a few hundred tokens ahead; the buffer doubles
 // if more is ever asked), which is scanned full in one go: a call for each
 // token cost more in the call than in the scanning. When the parser has
-// taken them all, the next ones are scanned from the buffer's start; when
-// it looks beyond the last while some are left, those are moved to the
-// start first. A peek is then an index into the buffer, with no wrapping
-// as in a ring, and no division and two indirections as in a std::deque,
-// which was once a third of the compiler's instructions. Whitespace (CR included, so CR LF line endings read as LF),
-// // comments and /* */ comments are skipped. A byte that cannot begin a
+// taken them all, the next ones are scanned from the buffer's start (the
+// one taken last kept before them: its line is asked for); when it looks
+// beyond the last while some are left, those are moved to the start first.
+// A peek is then an index into the buffer, with no wrapping as in a ring,
+// and no division and two indirections as in a std::deque, which was once
+// a third of the compiler's instructions.
+//
+// Whitespace (CR included, so CR LF line endings read as LF), // comments
+// and /* */ comments are skipped. A byte that cannot begin a
 // token, an unterminated string or comment, and a zero byte are reported as
 // diagnostics, once each, and come out as a Tok::Error token, so that the
 // parser can recover without reporting them again. Keywords are found in any
@@ -49,10 +52,7 @@ public:
     // The current token, which is then consumed.
     KOVRIN_LEXER_INLINE Token next() {
         if (head_ == tail_) fill(0);
-        const Token token = tokens_[head_];
-        ++head_;
-        previousLine_ = token.line;
-        return token;
+        return tokens_[head_++];
     }
     std::string_view text(const Token& token) const { return source_.substr(token.start, token.length); }
     std::string_view source() const { return source_; }
@@ -64,7 +64,7 @@ public:
     const Token& firstUtf8() const { return firstUtf8_; }
     bool notUtf8() const { return notUtf8_; }
     // The line of the token next() gave last (1 before the first).
-    std::uint32_t previousLine() const { return previousLine_; }
+    std::uint32_t previousLine() const { return tokens_[head_ - 1].line; }
     // True when an unterminated comment ran to the end of the source: what
     // is missing at the end then is no error of its own.
     bool endCutShort() const { return endCutShort_; }
@@ -90,12 +90,12 @@ private:
     std::uint32_t line_ = 1;
     std::size_t lineStart_ = 0;
     std::size_t stop_;  // where the short path ends (see lexer.cpp)
-    std::unique_ptr<Token[]> tokens_;  // the tokens scanned ahead: [head_, tail_)
+    // The tokens scanned ahead, [head_, tail_), behind the one taken last.
+    std::unique_ptr<Token[]> tokens_;
     std::size_t capacity_;
-    std::size_t head_ = 0;
-    std::size_t tail_ = 0;
+    std::size_t head_ = 1;
+    std::size_t tail_ = 1;
     bool endCutShort_ = false;
-    std::uint32_t previousLine_ = 1;
     std::size_t utf8Characters_ = 0;
     Token firstUtf8_;
     bool notUtf8_ = false;

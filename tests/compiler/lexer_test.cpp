@@ -397,9 +397,11 @@ TEST(Lexer, LookingAheadSeesTheTokensThatNextGives) {
         while (expected.back().rfind("End ", 0) != 0);
     }
     // Looks near and far (past the buffer's first size, and back to near),
-    // from every token on.
+    // from every token on; and the line of the token taken last is that of
+    // the one next() gave.
     Diagnostics diagnostics;
     Lexer lexer(source, diagnostics);
+    EXPECT_EQ(lexer.previousLine(), 1u);
     std::uint32_t state = 7;
     for (std::size_t at = 0; at < expected.size(); ++at) {
         state = state * 1103515245u + 12345u;
@@ -407,7 +409,9 @@ TEST(Lexer, LookingAheadSeesTheTokensThatNextGives) {
         const std::size_t ahead = (state >> 4) % far;
         const std::size_t seen = std::min(at + ahead, expected.size() - 1);
         ASSERT_EQ(line(lexer, lexer.peek(ahead)), expected[seen]) << "token " << at << ", " << ahead << " ahead";
-        ASSERT_EQ(line(lexer, lexer.next()), expected[at]) << "token " << at;
+        const Token token = lexer.next();
+        ASSERT_EQ(line(lexer, token), expected[at]) << "token " << at;
+        ASSERT_EQ(lexer.previousLine(), token.line) << "token " << at;
     }
     const auto messages = [](Diagnostics& d) {
         std::string out;

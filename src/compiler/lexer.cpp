@@ -475,7 +475,21 @@ KOVRIN_INLINE bool scanRun(const char* data, const char* stop, Token& token, con
         do {
             ++line;
             lineStart = ++p;
-            while (*p == ' ') ++p;
+            // The indentation, eight bytes at a time where eight are left
+            // before the stop (a line's is some four spaces; between tokens
+            // there is mostly one, which the loop above takes).
+            for (;;) {
+                if (p >= stop) {
+                    while (*p == ' ') ++p;
+                    break;
+                }
+                const std::uint64_t other = littleWord(p) ^ 0x2020202020202020ull;
+                if (other != 0) {
+                    p += std::countr_zero(other) >> 3;
+                    break;
+                }
+                p += 8;
+            }
         } while (*p == '\n');
         blank = line - atLine >= 2;
     }

@@ -161,13 +161,13 @@ constexpr Punctuation punctuation(unsigned char c, unsigned char d) {
 }
 
 // How each byte can begin a token on the short path (scanRun below): other
-// bytes (blanks other than the space, '?', control bytes, bytes above 0x7F)
-// go to the general scan, and so does a '/' that begins a comment. For punctuation, the token it makes alone
+// bytes (control bytes, bytes above 0x7F) go to the general scan, and so do
+// a '/' that begins a comment and a '?' that begins no text of kovrin's. For punctuation, the token it makes alone
 // and, where a second byte makes another ("+" "++", "<" "<="), that byte,
 // that token and the one more byte it takes (`extra` 0 and `two` the same
 // as `one` where there is none, so that a byte equal to `second` changes
 // nothing). Eight bytes an entry, so that a byte's entry is one shift away.
-enum class Lead : std::uint8_t { Other, Name, Digit, Punctuation, Quote, Slash };
+enum class Lead : std::uint8_t { Other, Name, Digit, Punctuation, Quote, Slash, Question };
 
 struct alignas(8) LeadByte {
     Lead lead = Lead::Other;
@@ -185,6 +185,7 @@ constexpr std::array<LeadByte, 256> kLeadBytes = [] {
         if (isDigit(static_cast<unsigned char>(c))) entry.lead = Lead::Digit;
         if (c == '"') entry.lead = Lead::Quote;
         if (c == '/') entry.lead = Lead::Slash;  // or a comment
+        if (c == '?') entry.lead = Lead::Question;  // perhaps "??UNKNOWN_GLOBAL??"
         if (c == '/' || c == 0) continue;  // 0 is the d of no second byte below
         const Punctuation alone = punctuation(static_cast<unsigned char>(c), 0);
         if (alone.length == 0) continue;
@@ -207,8 +208,12 @@ constexpr std::array<bool, 256> kPlainStringBytes = [] {
     return table;
 }();
 
+// The blanks other than the line feed, which the short path skips as the
+// general scan does.
+constexpr bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
 // Where the short path stops: before the byte before the last byte of
-// `source` that ends a run of spaces, of line feeds and of a name's bytes,
+// `source` that ends a run of blanks, of line feeds and of a name's bytes,
 // and eight bytes before the end at the latest; 0 where no such byte is. A
 // token that begins before it then ends at that last byte at the latest
 // (two bytes of punctuation included), so that the next token's loops need
@@ -218,7 +223,7 @@ std::size_t shortPathEnd(std::string_view source) {
     const std::size_t limit = source.size() >= 8 ? source.size() - 8 : 0;
     for (std::size_t i = source.size(); i-- > 0;) {
         const auto c = static_cast<unsigned char>(source[i]);
-        if (c != ' ' && c != '\n' && !isNameChar(c)) return i == 0 ? 0 : (i - 1 < limit ? i - 1 : limit);
+        if (!isBlank(c) && c != '\n' && !isNameChar(c)) return i == 0 ? 0 : (i - 1 < limit ? i - 1 : limit);
     }
     return 0;
 }
@@ -454,9 +459,10 @@ namespace {
 // fallback text, a keyword, a number, punctuation or a string of plain
 // bytes, after nothing but spaces and line feeds, which is how kovrin writes
 // nearly all of them ("( Lint1 + 2 )", the first token of a line behind its
-// indentation, a statement after an empty line). Anything else (a tab or CR,
-// a comment, a string with an escape at the end of its line or a byte above
-// 0x7F, an error, a fallback text, the end of the source) is left
+// indentation, a statement after an empty line), and after tabs and the CR
+// of CR LF. Anything else (a comment, a string with an escape at the end of
+// its line or a byte above 0x7F, an error, a fallback text, the end of the
+// source) is left
 // to scan(), from where this started: nothing has been changed then, and
 // this reports nothing. `stop` is the lexer's stop_: `at` is before it, or
 // behind a token that began before it, and the loops then end before the
@@ -471,26 +477,36 @@ KOVRIN_INLINE bool scanRun(const char* data, const char* stop, Token& token, con
     const char* lineStart = atLineStart;
     bool blank = false;
     while (*p == ' ') ++p;
-    if (*p == '\n') {
-        do {
-            ++line;
-            lineStart = ++p;
-            // The indentation, eight bytes at a time where eight are left
-            // before the stop (a line's is some four spaces; between tokens
-            // there is mostly one, which the loop above takes).
-            for (;;) {
-                if (p >= stop) {
-                    while (*p == ' ') ++p;
-                    break;
+    if (static_cast<unsigned char>(*p) < ' ') {
+        // Line feeds and the other blanks: tabs, CR (of CR LF line ends),
+        // form feeds and vertical tabs.
+        for (;;) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c == '\n') {
+                ++line;
+                lineStart = ++p;
+                // The indentation, eight bytes at a time where eight are
+                // left before the stop (a line's is some four spaces;
+                // between tokens there is mostly one, which the loop above
+                // takes).
+                for (;;) {
+                    if (p >= stop) {
+                        while (*p == ' ') ++p;
+                        break;
+                    }
+                    const std::uint64_t other = littleWord(p) ^ 0x2020202020202020ull;
+                    if (other != 0) {
+                        p += std::countr_zero(other) >> 3;
+                        break;
+                    }
+                    p += 8;
                 }
-                const std::uint64_t other = littleWord(p) ^ 0x2020202020202020ull;
-                if (other != 0) {
-                    p += std::countr_zero(other) >> 3;
-                    break;
-                }
-                p += 8;
+            } else if (isBlank(c)) {
+                ++p;
+            } else {
+                break;
             }
-        } while (*p == '\n');
+        }
         blank = line - atLine >= 2;
     }
     if (p >= stop) return false;
@@ -532,6 +548,20 @@ KOVRIN_INLINE bool scanRun(const char* data, const char* stop, Token& token, con
             }
         }
         kind = Tok::String;
+    } else if (lead.lead == Lead::Question) {
+        // kovrin's texts for the names it could not find, which end before
+        // the stop.
+        constexpr std::string_view kGlobal = kUnknownGlobal;
+        constexpr std::string_view kLocal = kUnknownLocal;
+        if (stop - p <= static_cast<std::ptrdiff_t>(kGlobal.size())) return false;
+        if (std::memcmp(p, kGlobal.data(), kGlobal.size()) == 0) {
+            end = p + kGlobal.size();
+        } else if (std::memcmp(p, kLocal.data(), kLocal.size()) == 0) {
+            end = p + kLocal.size();
+        } else {
+            return false;
+        }
+        kind = Tok::Unknown;
     } else if (lead.lead == Lead::Slash) {
         if (*end == '/' || *end == '*') return false;  // a comment
         kind = Tok::Slash;
@@ -595,8 +625,14 @@ void Lexer::fill(std::size_t ahead) {
     const char* const data = source_.data();
     Place place{data + pos_, line_, data + lineStart_};
     for (;;) {
-        slot = scanRuns(data, data + stop_, slot, end, place);
-        if (slot == end || slot > wanted) break;
+        // Where the short path stopped the last time, the general scan goes
+        // on without a second try.
+        if (place.at != data + shortPathFailed_) {
+            slot = scanRuns(data, data + stop_, slot, end, place);
+            if (slot == end) break;
+            shortPathFailed_ = static_cast<std::size_t>(place.at - data);
+        }
+        if (slot > wanted) break;
         pos_ = static_cast<std::size_t>(place.at - data);
         line_ = place.line;
         lineStart_ = static_cast<std::size_t>(place.lineStart - data);

@@ -90,6 +90,7 @@ private:
     std::uint32_t line_ = 1;
     std::size_t lineStart_ = 0;
     std::size_t stop_;  // where the short path ends (see lexer.cpp)
+    std::size_t shortPathFailed_ = static_cast<std::size_t>(-1);  // where it last left a token to scan()
     // The tokens scanned ahead, [head_, tail_), behind the one taken last.
     std::unique_ptr<Token[]> tokens_;
     std::size_t capacity_;

@@ -374,9 +374,9 @@ End '' 1:2
 // A source of every kind of token and of layout, in a pseudo-random order.
 std::string mixedSource(std::size_t pieces) {
     static constexpr const char* kPieces[] = {
-        "x", "Lint12", "While", "IF", "continue", "abcdefghij", " ", "  ", "\n", "\n\n    ", "\t", "\r\n",
+        "x", "Lint12", "While", "IF", "continue", "abcdefghij", " ", "  ", "\n", "\n\n    ", "\t", "\r\n", "\r\n\r\n\t\t", "\f\v",
         "12", "+=", "++", "(", ")", ";", "{", "}", "\"ab^\"c\"", "\"\xC3\xA9\"", "\"\x82\"", "/* c\n */",
-        "// d\n", "\"a^\n", "PredefInt:3", "L1:", "??UNKNOWN_LOCAL??", "@", "7q", "\"open\n", "/", "&&", "not"};
+        "// d\n", "\"a^\n", "PredefInt:3", "L1:", "??UNKNOWN_LOCAL??", "??UNKNOWN_GLOBAL??", "??U", "@", "7q", "\"open\n", "/", "&&", "not"};
     std::string source;
     std::uint32_t state = 28;
     for (std::size_t i = 0; i < pieces; ++i) {
@@ -407,8 +407,13 @@ TEST(Lexer, LookingAheadSeesTheTokensThatNextGives) {
         state = state * 1103515245u + 12345u;
         const std::size_t far = (state >> 16) % 16 == 0 ? 1500 : 300;
         const std::size_t ahead = (state >> 4) % far;
-        const std::size_t seen = std::min(at + ahead, expected.size() - 1);
-        ASSERT_EQ(line(lexer, lexer.peek(ahead)), expected[seen]) << "token " << at << ", " << ahead << " ahead";
+        // Past the end, the end again (scanned anew, with no empty line
+        // before it).
+        const Token& seen = lexer.peek(ahead);
+        if (at + ahead < expected.size())
+            ASSERT_EQ(line(lexer, seen), expected[at + ahead]) << "token " << at << ", " << ahead << " ahead";
+        else
+            ASSERT_EQ(seen.kind, Tok::End) << "token " << at << ", " << ahead << " ahead";
         const Token token = lexer.next();
         ASSERT_EQ(line(lexer, token), expected[at]) << "token " << at;
         ASSERT_EQ(lexer.previousLine(), token.line) << "token " << at;

@@ -627,7 +627,7 @@ void Lexer::fill(std::size_t ahead) {
     for (;;) {
         // Where the short path stopped the last time, the general scan goes
         // on without a second try.
-        if (place.at != data + shortPathFailed_) {
+        if (static_cast<std::size_t>(place.at - data) != shortPathFailed_) {
             slot = scanRuns(data, data + stop_, slot, end, place);
             if (slot == end) break;
             shortPathFailed_ = static_cast<std::size_t>(place.at - data);

@@ -162,11 +162,12 @@ constexpr Punctuation punctuation(unsigned char c, unsigned char d) {
 
 // How each byte can begin a token on the short path (scanRun below): other
 // bytes (control bytes, bytes above 0x7F) go to the general scan, and so do
-// a '/' that begins a comment and a '?' that begins no text of kovrin's. For punctuation, the token it makes alone
-// and, where a second byte makes another ("+" "++", "<" "<="), that byte,
-// that token and the one more byte it takes (`extra` 0 and `two` the same
-// as `one` where there is none, so that a byte equal to `second` changes
-// nothing). Eight bytes an entry, so that a byte's entry is one shift away.
+// a '/' that begins a comment and a '?' that begins no text of kovrin's.
+// For punctuation, the token it makes alone and, where a second byte makes
+// another ("+" "++", "<" "<="), that byte, that token and the one more byte
+// it takes (`extra` 0 and `two` the same as `one` where there is none, so
+// that a byte equal to `second` changes nothing). Eight bytes an entry, so
+// that a byte's entry is one shift away.
 enum class Lead : std::uint8_t { Other, Name, Digit, Punctuation, Quote, Slash, Question };
 
 struct alignas(8) LeadByte {
@@ -235,7 +236,6 @@ Lexer::Lexer(std::string_view source, Diagnostics& diagnostics)
       tokens_(std::make_unique<Token[]>(512)), capacity_(512) {
     tokens_[0].line = 1;  // before the first token
 }
-
 
 void Lexer::report(std::uint32_t, std::uint32_t line, std::uint32_t column, std::string message) {
     diagnostics_.add(line, column, std::move(message));

@@ -374,9 +374,10 @@ End '' 1:2
 // A source of every kind of token and of layout, in a pseudo-random order.
 std::string mixedSource(std::size_t pieces) {
     static constexpr const char* kPieces[] = {
-        "x", "Lint12", "While", "IF", "continue", "abcdefghij", " ", "  ", "\n", "\n\n    ", "\t", "\r\n", "\r\n\r\n\t\t", "\f\v",
-        "12", "+=", "++", "(", ")", ";", "{", "}", "\"ab^\"c\"", "\"\xC3\xA9\"", "\"\x82\"", "/* c\n */",
-        "// d\n", "\"a^\n", "PredefInt:3", "L1:", "??UNKNOWN_LOCAL??", "??UNKNOWN_GLOBAL??", "??U", "@", "7q", "\"open\n", "/", "&&", "not"};
+        "x", "Lint12", "While", "IF", "continue", "abcdefghij", " ", "  ", "\n", "\n\n    ", "\t", "\r\n",
+        "\r\n\r\n\t\t", "\f\v", "12", "+=", "++", "(", ")", ";", "{", "}", "\"ab^\"c\"", "\"\xC3\xA9\"",
+        "\"\x82\"", "/* c\n */", "// d\n", "\"a^\n", "PredefInt:3", "L1:", "??UNKNOWN_LOCAL??",
+        "??UNKNOWN_GLOBAL??", "??U", "@", "7q", "\"open\n", "/", "&&", "not"};
     std::string source;
     std::uint32_t state = 28;
     for (std::size_t i = 0; i < pieces; ++i) {
@@ -420,7 +421,8 @@ TEST(Lexer, LookingAheadSeesTheTokensThatNextGives) {
     }
     const auto messages = [](Diagnostics& d) {
         std::string out;
-        for (const Diagnostic& m : d.take()) out += std::to_string(m.line) + ":" + std::to_string(m.column) + m.message + "\n";
+        for (const Diagnostic& m : d.take())
+            out += std::to_string(m.line) + ":" + std::to_string(m.column) + ": " + m.message + "\n";
         return out;
     };
     EXPECT_EQ(messages(diagnostics), messages(alone));

@@ -1,6 +1,8 @@
 #include "compiler/lexer.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -20,6 +22,14 @@
 #define KOVRIN_NOINLINE
 #endif
 
+// GCC packs a token's four numbers into one vector store, which takes
+// eight instructions to put together where four plain stores do.
+#if defined(__GNUC__) && !defined(__clang__)
+#define KOVRIN_NO_SLP [[gnu::optimize("no-tree-slp-vectorize")]]
+#else
+#define KOVRIN_NO_SLP
+#endif
+
 namespace kovrin::compiler {
 
 namespace {
@@ -36,43 +46,84 @@ constexpr std::array<std::uint8_t, 256> kNameBytes = [] {
     return table;
 }();
 
-bool isNameStart(unsigned char c) { return (kNameBytes[c] & 1) != 0; }
-bool isNameChar(unsigned char c) { return (kNameBytes[c] & 2) != 0; }
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool isNameStart(unsigned char c) { return (kNameBytes[c] & 1) != 0; }
+constexpr bool isNameChar(unsigned char c) { return (kNameBytes[c] & 2) != 0; }
+constexpr bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// Keywords are words like any other name, in any case ("While", "IF").
-Tok keyword(std::string_view word) {
-    switch (word.size()) {
-    case 2:
-        if (equalFolded(word, "if")) return Tok::If;
-        if (equalFolded(word, "do")) return Tok::Do;
-        if (equalFolded(word, "or")) return Tok::OrOr;
-        break;
-    case 3:
-        if (equalFolded(word, "int")) return Tok::Int;
-        if (equalFolded(word, "str")) return Tok::Str;
-        if (equalFolded(word, "for")) return Tok::For;
-        if (equalFolded(word, "not")) return Tok::Bang;
-        if (equalFolded(word, "and")) return Tok::AndAnd;
-        break;
-    case 4:
-        if (equalFolded(word, "else")) return Tok::Else;
-        if (equalFolded(word, "goto")) return Tok::Goto;
-        if (equalFolded(word, "void")) return Tok::Void;
-        break;
-    case 5:
-        if (equalFolded(word, "while")) return Tok::While;
-        if (equalFolded(word, "break")) return Tok::Break;
-        break;
-    case 6:
-        if (equalFolded(word, "return")) return Tok::Return;
-        break;
-    case 8:
-        if (equalFolded(word, "continue")) return Tok::Continue;
-        break;
-    default: break;
+// Keywords are words like any other name, in any case ("While", "IF"). A
+// name of up to eight bytes is read as one word, its bytes in little-endian
+// order with bit 0x20 set in each (the letters folded to lower case; digits
+// keep their value and '_' becomes 0x7F, which no keyword holds), and the
+// word picks its one candidate keyword by a multiplication: the fifteen
+// keywords land in sixteen slots without two sharing one (the table below
+// is built at compile time and refuses a collision), so a name costs one
+// multiplication and one comparison of words, where comparing it with each
+// keyword of its length took a loop of folded bytes and a call.
+constexpr std::uint64_t kKeywordMultiplier = 0xbdddb50259790a07ull;
+
+struct KeywordSlot {
+    std::uint64_t word = 0;  // 0: no keyword (no name folds to 0)
+    Tok kind = Tok::Name;
+};
+
+constexpr std::uint64_t foldedWord(std::string_view word) {
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        value |= static_cast<std::uint64_t>(static_cast<unsigned char>(word[i]) | 0x20) << (8 * i);
+    return value;
+}
+
+constexpr std::size_t keywordSlot(std::uint64_t folded) {
+    return static_cast<std::size_t>((folded * kKeywordMultiplier) >> 60);
+}
+
+constexpr std::array<KeywordSlot, 16> kKeywords = [] {
+    struct Entry {
+        std::string_view text;
+        Tok kind;
+    };
+    constexpr Entry entries[] = {
+        {"if", Tok::If},         {"do", Tok::Do},          {"or", Tok::OrOr},      {"int", Tok::Int},
+        {"str", Tok::Str},       {"for", Tok::For},        {"not", Tok::Bang},     {"and", Tok::AndAnd},
+        {"else", Tok::Else},     {"goto", Tok::Goto},      {"void", Tok::Void},    {"while", Tok::While},
+        {"break", Tok::Break},   {"return", Tok::Return},  {"continue", Tok::Continue},
+    };
+    std::array<KeywordSlot, 16> table{};
+    for (const Entry& entry : entries) {
+        KeywordSlot& slot = table[keywordSlot(foldedWord(entry.text))];
+        if (slot.word != 0) throw "two keywords share a slot: choose another multiplier";
+        slot = {foldedWord(entry.text), entry.kind};
     }
-    return Tok::Name;
+    return table;
+}();
+
+// The keyword whose folded word `folded` is, or Tok::Name.
+KOVRIN_INLINE Tok keywordOfWord(std::uint64_t folded) {
+    const KeywordSlot& slot = kKeywords[keywordSlot(folded)];
+    return slot.word == folded ? slot.kind : Tok::Name;
+}
+
+Tok keyword(std::string_view word) {
+    return word.size() <= 8 ? keywordOfWord(foldedWord(word)) : Tok::Name;
+}
+
+// The bits of a word's first `length` bytes (at most 8), by length.
+constexpr std::array<std::uint64_t, 9> kLowBytes = [] {
+    std::array<std::uint64_t, 9> table{};
+    for (std::size_t length = 1; length <= 8; ++length) table[length] = ~std::uint64_t{0} >> (64 - 8 * length);
+    return table;
+}();
+
+// The eight bytes at `at` as a word, the first in the lowest bits.
+KOVRIN_INLINE std::uint64_t littleWord(const char* at) {
+    std::uint64_t value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, at, 8);
+    } else {
+        for (std::size_t j = 0; j < 8; ++j)
+            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[j])) << (8 * j);
+    }
+    return value;
 }
 
 // The punctuation or operator that `c` begins, `d` being the byte after it
@@ -82,7 +133,7 @@ struct Punctuation {
     std::uint32_t length;
 };
 
-KOVRIN_INLINE Punctuation punctuation(unsigned char c, unsigned char d) {
+constexpr Punctuation punctuation(unsigned char c, unsigned char d) {
     switch (c) {
     case '(': return {Tok::LParen, 1};
     case ')': return {Tok::RParen, 1};
@@ -109,11 +160,82 @@ KOVRIN_INLINE Punctuation punctuation(unsigned char c, unsigned char d) {
     }
 }
 
+// How each byte can begin a token on the short path (scanRun below): other
+// bytes (control bytes, bytes above 0x7F) go to the general scan, and so do
+// a '/' that begins a comment and a '?' that begins no text of kovrin's.
+// For punctuation, the token it makes alone and, where a second byte makes
+// another ("+" "++", "<" "<="), that byte, that token and the one more byte
+// it takes (`extra` 0 and `two` the same as `one` where there is none, so
+// that a byte equal to `second` changes nothing). Eight bytes an entry, so
+// that a byte's entry is one shift away.
+enum class Lead : std::uint8_t { Other, Name, Digit, Punctuation, Quote, Slash, Question };
+
+struct alignas(8) LeadByte {
+    Lead lead = Lead::Other;
+    Tok one = Tok::Error;
+    Tok two = Tok::Error;
+    std::uint8_t second = 0;
+    std::uint8_t extra = 0;
+};
+
+constexpr std::array<LeadByte, 256> kLeadBytes = [] {
+    std::array<LeadByte, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        LeadByte& entry = table[static_cast<std::size_t>(c)];
+        if (isNameStart(static_cast<unsigned char>(c))) entry.lead = Lead::Name;
+        if (isDigit(static_cast<unsigned char>(c))) entry.lead = Lead::Digit;
+        if (c == '"') entry.lead = Lead::Quote;
+        if (c == '/') entry.lead = Lead::Slash;  // or a comment
+        if (c == '?') entry.lead = Lead::Question;  // perhaps "??UNKNOWN_GLOBAL??"
+        if (c == '/' || c == 0) continue;  // 0 is the d of no second byte below
+        const Punctuation alone = punctuation(static_cast<unsigned char>(c), 0);
+        if (alone.length == 0) continue;
+        entry = {Lead::Punctuation, alone.kind, alone.kind, 0, 0};
+        for (int d = 1; d < 256; ++d) {
+            const Punctuation pair = punctuation(static_cast<unsigned char>(c), static_cast<unsigned char>(d));
+            if (pair.length == 2) entry = {Lead::Punctuation, alone.kind, pair.kind, static_cast<std::uint8_t>(d), 1};
+        }
+    }
+    return table;
+}();
+static_assert(sizeof(LeadByte) == 8);
+
+// The bytes a string holds that need no second look: anything but the
+// closing quote, the caret of an escape, the end of a line (LF, or CR before
+// it) and the bytes above 0x7F, whose UTF-8 is counted.
+constexpr std::array<bool, 256> kPlainStringBytes = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 0x80; ++c) table[static_cast<std::size_t>(c)] = c != '"' && c != '^' && c != '\n' && c != '\r';
+    return table;
+}();
+
+// The blanks other than the line feed, which the short path skips as the
+// general scan does.
+constexpr bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Where the short path stops: before the byte before the last byte of
+// `source` that ends a run of blanks, of line feeds and of a name's bytes,
+// and eight bytes before the end at the latest; 0 where no such byte is. A
+// token that begins before it then ends at that last byte at the latest
+// (two bytes of punctuation included), so that the next token's loops need
+// no test of the source's end, and a name's first eight bytes can be read
+// as one word.
+std::size_t shortPathEnd(std::string_view source) {
+    const std::size_t limit = source.size() >= 8 ? source.size() - 8 : 0;
+    for (std::size_t i = source.size(); i-- > 0;) {
+        const auto c = static_cast<unsigned char>(source[i]);
+        if (!isBlank(c) && c != '\n' && !isNameChar(c)) return i == 0 ? 0 : (i - 1 < limit ? i - 1 : limit);
+    }
+    return 0;
+}
+
 }  // namespace
 
 Lexer::Lexer(std::string_view source, Diagnostics& diagnostics)
-    : source_(source), diagnostics_(diagnostics), ring_(512), mask_(511) {}
-
+    : source_(source), diagnostics_(diagnostics), stop_(shortPathEnd(source)),
+      tokens_(std::make_unique<Token[]>(512)), capacity_(512) {
+    tokens_[0].line = 1;  // before the first token
+}
 
 void Lexer::report(std::uint32_t, std::uint32_t line, std::uint32_t column, std::string message) {
     diagnostics_.add(line, column, std::move(message));
@@ -266,6 +388,10 @@ KOVRIN_NOINLINE void Lexer::scan(Token& token) {
         // cannot run past the end of its line.
         std::size_t i = pos_ + 1;
         while (i < n) {
+            // A run of the bytes that need no second look, in a loop of its own.
+            while (kPlainStringBytes[static_cast<unsigned char>(data[i])] && ++i < n) {
+            }
+            if (i >= n) break;
             const char d = source_[i];
             if (d == '"') return finish(Tok::String, i + 1 - pos_);
             if (d == '\n' || (d == '\r' && at(i + 1) == '\n')) break;
@@ -306,80 +432,218 @@ KOVRIN_NOINLINE void Lexer::scan(Token& token) {
     return finish(Tok::Error, end - pos_);
 }
 
-// The ring grows in a function of its own, which the scanning loop only
-// calls: inlined, its copying made every call of fill() set up a larger
-// frame. The ring's size is mask_ + 1, not asked of the vector, which
-// would divide by the size of a token for it.
-KOVRIN_NOINLINE void Lexer::grow(std::size_t ahead) {
-    std::size_t size = ring_.size();
-    while (size <= ahead) size *= 2;
-    std::vector<Token> grown(size);
-    for (std::size_t i = 0; i < count_; ++i) grown[i] = ring_[(head_ + i) & mask_];
-    ring_ = std::move(grown);
-    mask_ = size - 1;
-    head_ = 0;
+// The tokens not yet taken, and the one taken last, are moved to the
+// buffer's start, and the buffer doubles while it is not twice as long as
+// asked: after a move, half of it at least is free, so that each token is
+// moved at most about once. A function of its own, which fill() only calls:
+// inlined, its copying made every call of fill() set up a larger frame.
+KOVRIN_NOINLINE void Lexer::makeRoom(std::size_t ahead) {
+    const std::size_t count = tail_ - head_;
+    std::size_t capacity = capacity_;
+    while (capacity < 2 * (ahead + 2)) capacity *= 2;
+    if (capacity != capacity_) {
+        auto grown = std::make_unique<Token[]>(capacity);
+        std::copy(tokens_.get() + head_ - 1, tokens_.get() + tail_, grown.get());
+        tokens_ = std::move(grown);
+        capacity_ = capacity;
+    } else {
+        std::copy(tokens_.get() + head_ - 1, tokens_.get() + tail_, tokens_.get());
+    }
+    head_ = 1;
+    tail_ = count + 1;
 }
 
+namespace {
+
 // The common token made without the general scan: a name that is no
-// fallback text, a keyword, a number or punctuation, after nothing but
-// spaces and at most one line feed, which is how kovrin writes most of them
-// ("( Lint1 + 2 )", and the first token of a line behind its indentation).
-// Anything else (an empty line, a tab or CR, a comment, a string, an error,
-// the end of the source) is left to scan(), from where this started:
-// nothing has been changed then. A call of scan() for every token cost some
-// thirty instructions of its own, saving and restoring the registers and the
-// frame that its rare ways (comments, strings, errors) need.
-KOVRIN_INLINE bool Lexer::scanCommon(Token& token) {
-    const char* const data = source_.data();
-    const std::size_t n = source_.size();
-    std::size_t pos = pos_;
-    std::uint32_t line = line_;
-    std::size_t lineStart = lineStart_;
-    while (pos < n && data[pos] == ' ') ++pos;
-    if (pos < n && data[pos] == '\n') {
-        ++pos;
-        ++line;
-        lineStart = pos;
-        while (pos < n && data[pos] == ' ') ++pos;
+// fallback text, a keyword, a number, punctuation or a string of plain
+// bytes, after nothing but spaces and line feeds, which is how kovrin writes
+// nearly all of them ("( Lint1 + 2 )", the first token of a line behind its
+// indentation, a statement after an empty line), and after tabs and the CR
+// of CR LF. Anything else (a comment, a string with an escape at the end of
+// its line or a byte above 0x7F, an error, a fallback text, the end of the
+// source) is left
+// to scan(), from where this started: nothing has been changed then, and
+// this reports nothing. `stop` is the lexer's stop_: `at` is before it, or
+// behind a token that began before it, and the loops then end before the
+// end of the source without a test of it. The place is passed in and out
+// by reference to locals of the caller, which keeps them in registers (as
+// members they would be stored back for every token: the token's bytes
+// might alias them).
+KOVRIN_INLINE bool scanRun(const char* data, const char* stop, Token& token, const char*& at,
+                           std::uint32_t& atLine, const char*& atLineStart) {
+    const char* p = at;
+    std::uint32_t line = atLine;
+    const char* lineStart = atLineStart;
+    bool blank = false;
+    while (*p == ' ') ++p;
+    if (static_cast<unsigned char>(*p) < ' ') {
+        // Line feeds and the other blanks: tabs, CR (of CR LF line ends),
+        // form feeds and vertical tabs.
+        for (;;) {
+            const auto c = static_cast<unsigned char>(*p);
+            if (c == '\n') {
+                ++line;
+                lineStart = ++p;
+                // The indentation, eight bytes at a time where eight are
+                // left before the stop (a line's is some four spaces;
+                // between tokens there is mostly one, which the loop above
+                // takes).
+                for (;;) {
+                    if (p >= stop) {
+                        while (*p == ' ') ++p;
+                        break;
+                    }
+                    const std::uint64_t other = littleWord(p) ^ 0x2020202020202020ull;
+                    if (other != 0) {
+                        p += std::countr_zero(other) >> 3;
+                        break;
+                    }
+                    p += 8;
+                }
+            } else if (isBlank(c)) {
+                ++p;
+            } else {
+                break;
+            }
+        }
+        blank = line - atLine >= 2;
     }
-    if (pos >= n) return false;
-    const auto c = static_cast<unsigned char>(data[pos]);
-    if (c <= ' ' || c == '/') return false;
-    std::size_t end = pos + 1;
+    if (p >= stop) return false;
+    const LeadByte& lead = kLeadBytes[static_cast<unsigned char>(*p)];
+    const char* end = p + 1;
     Tok kind = Tok::Name;
-    if (isNameStart(c)) {
-        while (end < n && isNameChar(static_cast<unsigned char>(data[end]))) ++end;
-        if (end < n && data[end] == ':') return false;  // perhaps "PredefInt:36"
-        kind = keyword(std::string_view(data + pos, end - pos));
-    } else if (isDigit(c)) {
-        while (end < n && isDigit(static_cast<unsigned char>(data[end]))) ++end;
-        if (end < n && isNameChar(static_cast<unsigned char>(data[end]))) return false;
+    if (lead.lead == Lead::Punctuation) {
+        kind = lead.one;
+        if (static_cast<unsigned char>(*end) == lead.second) {
+            kind = lead.two;
+            end += lead.extra;
+        }
+    } else if (lead.lead == Lead::Name) {
+        while (isNameChar(static_cast<unsigned char>(*end))) ++end;
+        // "PredefInt:36" is one name, which the general scan reads.
+        if (*end == ':' && isPredefFallbackPrefix(std::string_view(p, static_cast<std::size_t>(end - p)))) return false;
+        const auto length = static_cast<std::size_t>(end - p);
+        if (length <= 8) {
+            constexpr std::uint64_t kLower = 0x2020202020202020ull;
+            kind = keywordOfWord((littleWord(p) | kLower) & kLowBytes[length]);
+        }
+    } else if (lead.lead == Lead::Digit) {
+        while (isDigit(static_cast<unsigned char>(*end))) ++end;
+        if (isNameChar(static_cast<unsigned char>(*end))) return false;
         kind = Tok::Number;
+    } else if (lead.lead == Lead::Quote) {
+        for (;;) {
+            if (end >= stop) return false;
+            const auto d = static_cast<unsigned char>(*end);
+            if (kPlainStringBytes[d]) {
+                ++end;
+            } else if (d == '"') {
+                ++end;
+                break;
+            } else if (d == '^' && end[1] != '\n') {
+                end += 2;
+            } else {
+                return false;
+            }
+        }
+        kind = Tok::String;
+    } else if (lead.lead == Lead::Question) {
+        // kovrin's texts for the names it could not find, which end before
+        // the stop.
+        constexpr std::string_view kGlobal = kUnknownGlobal;
+        constexpr std::string_view kLocal = kUnknownLocal;
+        if (stop - p <= static_cast<std::ptrdiff_t>(kGlobal.size())) return false;
+        if (std::memcmp(p, kGlobal.data(), kGlobal.size()) == 0) {
+            end = p + kGlobal.size();
+        } else if (std::memcmp(p, kLocal.data(), kLocal.size()) == 0) {
+            end = p + kLocal.size();
+        } else {
+            return false;
+        }
+        kind = Tok::Unknown;
+    } else if (lead.lead == Lead::Slash) {
+        if (*end == '/' || *end == '*') return false;  // a comment
+        kind = Tok::Slash;
     } else {
-        const Punctuation p = punctuation(c, pos + 1 < n ? static_cast<unsigned char>(data[pos + 1]) : 0);
-        if (p.length == 0) return false;
-        kind = p.kind;
-        end = pos + p.length;
+        return false;
     }
     token.kind = kind;
-    token.start = static_cast<std::uint32_t>(pos);
-    token.length = static_cast<std::uint32_t>(end - pos);
+    token.start = static_cast<std::uint32_t>(p - data);
+    token.length = static_cast<std::uint32_t>(end - p);
     token.line = line;
-    token.column = static_cast<std::uint32_t>(pos - lineStart + 1);
-    token.blankLineBefore = false;
-    pos_ = end;
-    line_ = line;
-    lineStart_ = lineStart;
+    token.column = static_cast<std::uint32_t>(p - lineStart + 1);
+    token.blankLineBefore = blank;
+    at = end;
+    atLine = line;
+    atLineStart = lineStart;
     return true;
 }
 
+// Common tokens into [slot, end) from `place` on, until one is not common
+// or the buffer is full; returns where it stopped. A function of its own,
+// so that its loop has the registers to itself: as a part of fill(), the
+// values that only the rest of fill() needs pushed the place and the
+// tables' addresses out to the stack.
+struct Place {
+    const char* at;
+    std::uint32_t line;
+    const char* lineStart;
+};
+
+KOVRIN_NOINLINE KOVRIN_NO_SLP Token* scanRuns(const char* data, const char* stop, Token* slot, Token* const end,
+                                              Place& place) {
+    const char* at = place.at;
+    if (at >= stop) return slot;
+    std::uint32_t line = place.line;
+    const char* lineStart = place.lineStart;
+    while (slot != end && scanRun(data, stop, *slot, at, line, lineStart)) ++slot;
+    place = {at, line, lineStart};
+    return slot;
+}
+
+}  // namespace
+
+// Tokens are scanned until the buffer holds `ahead` + 1 from head_ on, and
+// then on while they are common ones and the buffer has room: one call then
+// makes a few hundred tokens with the place in the source in registers,
+// where a call for each token saved, loaded and stored it again every time.
+// The tokens beyond those asked for are only the short path's, which
+// reports nothing and changes nothing but the place: a token that needs the
+// general scan (which may report an error, count UTF-8 or see an
+// unterminated comment) is scanned only once it is asked for, as if each
+// were made on demand.
 void Lexer::fill(std::size_t ahead) {
-    if (ahead > mask_) grow(ahead);
-    do {
-        Token& token = ring_[(head_ + count_) & mask_];
-        if (!scanCommon(token)) scan(token);
-        ++count_;
-    } while (count_ <= ahead);
+    if (head_ == tail_) {
+        tokens_[0] = tokens_[head_ - 1];
+        head_ = tail_ = 1;
+    }
+    if (head_ + ahead >= capacity_) makeRoom(ahead);
+    Token* slot = tokens_.get() + tail_;
+    Token* const wanted = tokens_.get() + head_ + ahead;
+    Token* const end = tokens_.get() + capacity_;
+    const char* const data = source_.data();
+    Place place{data + pos_, line_, data + lineStart_};
+    for (;;) {
+        // Where the short path stopped the last time, the general scan goes
+        // on without a second try.
+        if (static_cast<std::size_t>(place.at - data) != shortPathFailed_) {
+            slot = scanRuns(data, data + stop_, slot, end, place);
+            if (slot == end) break;
+            shortPathFailed_ = static_cast<std::size_t>(place.at - data);
+        }
+        if (slot > wanted) break;
+        pos_ = static_cast<std::size_t>(place.at - data);
+        line_ = place.line;
+        lineStart_ = static_cast<std::size_t>(place.lineStart - data);
+        scan(*slot);
+        place = {data + pos_, line_, data + lineStart_};
+        ++slot;
+    }
+    tail_ = static_cast<std::size_t>(slot - tokens_.get());
+    pos_ = static_cast<std::size_t>(place.at - data);
+    line_ = place.line;
+    lineStart_ = static_cast<std::size_t>(place.lineStart - data);
 }
 
 }  // namespace kovrin::compiler

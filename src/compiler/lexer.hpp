@@ -1,13 +1,20 @@
 // Lexer: SALT source text as a stream of tokens.
 //
 // It reads the source once, front to back, and hands out one token at a
-// time with a look-ahead of a few tokens, so that a 10 MB source costs no
-// token array. The tokens looked ahead at wait in a ring whose size is a
-// power of two (a function header or a run of labels looks a few hundred
-// tokens ahead; the ring doubles if more is ever asked): a std::deque did
-// the same with a division and two indirections for every peek, which was a
-// third of the compiler's instructions. Whitespace (CR included, so CR LF line endings read as LF),
-// // comments and /* */ comments are skipped. A byte that cannot begin a
+// time with a look-ahead, so that a 10 MB source costs no token array. The
+// tokens scanned ahead wait in a buffer of a few hundred (a function header
+// or a run of labels looks a few hundred tokens ahead; the buffer doubles
+// if more is ever asked), which is scanned full in one go: a call for each
+// token cost more in the call than in the scanning. When the parser has
+// taken them all, the next ones are scanned from the buffer's start (the
+// one taken last kept before them: its line is asked for); when it looks
+// beyond the last while some are left, those are moved to the start first.
+// A peek is then an index into the buffer, with no wrapping as in a ring,
+// and no division and two indirections as in a std::deque, which was once
+// a third of the compiler's instructions.
+//
+// Whitespace (CR included, so CR LF line endings read as LF), // comments
+// and /* */ comments are skipped. A byte that cannot begin a
 // token, an unterminated string or comment, and a zero byte are reported as
 // diagnostics, once each, and come out as a Tok::Error token, so that the
 // parser can recover without reporting them again. Keywords are found in any
@@ -16,11 +23,20 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <memory>
 #include <string_view>
 
 #include "compiler/diagnostics.hpp"
 #include "compiler/token.hpp"
+
+// peek() and next() are a few instructions each and called for every
+// token from everywhere in the parser: made calls in its larger functions,
+// their call cost as much as they do.
+#if defined(__GNUC__) || defined(__clang__)
+#define KOVRIN_LEXER_INLINE [[gnu::always_inline]] inline
+#else
+#define KOVRIN_LEXER_INLINE inline
+#endif
 
 namespace kovrin::compiler {
 
@@ -29,18 +45,14 @@ public:
     Lexer(std::string_view source, Diagnostics& diagnostics);
 
     // The token `ahead` places after the current one (0: the current one).
-    const Token& peek(std::size_t ahead = 0) {
-        if (ahead >= count_) fill(ahead);
-        return ring_[(head_ + ahead) & mask_];
+    KOVRIN_LEXER_INLINE const Token& peek(std::size_t ahead = 0) {
+        if (head_ + ahead >= tail_) fill(ahead);
+        return tokens_[head_ + ahead];
     }
     // The current token, which is then consumed.
-    Token next() {
-        if (count_ == 0) fill(0);
-        const Token token = ring_[head_];
-        head_ = (head_ + 1) & mask_;
-        --count_;
-        previousLine_ = token.line;
-        return token;
+    KOVRIN_LEXER_INLINE Token next() {
+        if (head_ == tail_) fill(0);
+        return tokens_[head_++];
     }
     std::string_view text(const Token& token) const { return source_.substr(token.start, token.length); }
     std::string_view source() const { return source_; }
@@ -52,19 +64,20 @@ public:
     const Token& firstUtf8() const { return firstUtf8_; }
     bool notUtf8() const { return notUtf8_; }
     // The line of the token next() gave last (1 before the first).
-    std::uint32_t previousLine() const { return previousLine_; }
+    std::uint32_t previousLine() const { return tokens_[head_ - 1].line; }
     // True when an unterminated comment ran to the end of the source: what
     // is missing at the end then is no error of its own.
     bool endCutShort() const { return endCutShort_; }
 
 private:
-    // Scans tokens into the ring until it holds `ahead` + 1 (it holds
-    // fewer when called).
+    // Scans tokens into the buffer until it holds `ahead` + 1 from head_ on
+    // (it holds fewer when called), and on while there is room and they
+    // are common ones.
     void fill(std::size_t ahead);
-    void grow(std::size_t ahead);
-    // The next token, written into `token` (a slot of the ring): the common
-    // ones by scanCommon() (false for any other), all of them by scan().
-    bool scanCommon(Token& token);
+    // Makes room for `ahead` + 1 tokens from the buffer's start.
+    void makeRoom(std::size_t ahead);
+    // The next token, written into `token` (a place in the buffer): the
+    // common ones by a short path in fill(), all of them by scan().
     void scan(Token& token);
     std::size_t highCharacter(std::size_t at);
     // Skips to the next token; true when an empty line was passed.
@@ -76,12 +89,14 @@ private:
     std::size_t pos_ = 0;
     std::uint32_t line_ = 1;
     std::size_t lineStart_ = 0;
-    std::vector<Token> ring_;  // the tokens looked ahead at, from head_ on
-    std::size_t mask_ = 0;     // ring_.size() - 1
-    std::size_t head_ = 0;
-    std::size_t count_ = 0;
+    std::size_t stop_;  // where the short path ends (see lexer.cpp)
+    std::size_t shortPathFailed_ = static_cast<std::size_t>(-1);  // where it last left a token to scan()
+    // The tokens scanned ahead, [head_, tail_), behind the one taken last.
+    std::unique_ptr<Token[]> tokens_;
+    std::size_t capacity_;
+    std::size_t head_ = 1;
+    std::size_t tail_ = 1;
     bool endCutShort_ = false;
-    std::uint32_t previousLine_ = 1;
     std::size_t utf8Characters_ = 0;
     Token firstUtf8_;
     bool notUtf8_ = false;

@@ -24,7 +24,7 @@
 //
 // Records are found by their index, which only grows while a function is
 // decoded: `lineAt` holds the index of the first record made for the
-// instruction at an offset. Where the decoder gives up open statements (a
+// instruction at each offset an insertion names. Where the decoder gives up open statements (a
 // function that ends inside a block, a statement that fails) their records
 // are taken out and later indices are not moved: the texts placed by index
 // then stand where the decoder counted them.
@@ -143,7 +143,9 @@ struct FunctionBody {
 
     std::vector<Insertion> insertions;           // in the order recorded
     std::vector<std::pair<int, int>> doRanges;   // [first, end) records, one level deeper
-    OffsetLog lineAt;                            // first record of the instruction at an offset
+    // The first record of the instruction at each offset that an insertion
+    // names, as the decoder found it.
+    OffsetLog lineAt;
 
     std::vector<std::string> paramNames;
     std::vector<std::string> paramTypes;  // "int", "str", or "" while untyped
@@ -200,7 +202,7 @@ struct FunctionBody {
         braces.reserve(model.braces.size());
     }
 
-    void clear(std::uint16_t startOffset) {
+    void clear() {
         lines.clear();
         text.clear();
         offsets.clear();
@@ -215,7 +217,6 @@ struct FunctionBody {
         whileLoops.clear();
         doTests.clear();
         labelLines.clear();
-        lineAt.replace(startOffset, 0);
     }
 };
 

@@ -4,6 +4,8 @@
 #include "decoder/jump_check.hpp"
 #include "names/symbol_table.hpp"
 
+#include <algorithm>
+
 namespace kovrin {
 
 FunctionResult FunctionDecoder::decode(const DecodeContext& context, Opcode firstOp, std::uint16_t start,
@@ -11,6 +13,8 @@ FunctionResult FunctionDecoder::decode(const DecodeContext& context, Opcode firs
     context_ = &context;
     trackOffsets_ = trackOffsets;
     state_.reset(start);
+    state_.recordAt.startFunction();
+    state_.recordAt.replace(start, 0);
     context.reader.setWhileLoops(&whileLoops_);
     context.marksMade = false;
     const Step step = decodeBlock(firstOp, start, 0xFFFF, 0, 0, start);
@@ -19,7 +23,18 @@ FunctionResult FunctionDecoder::decode(const DecodeContext& context, Opcode firs
     // Only a function that ended at its own end instruction, outside every
     // block, has the whole structure its jumps are checked against.
     if (state_.end == BodyEnd::EndInstruction) {
-        checkJumps(state_.body, state_.labelCounter, context.reader.code(), start, context.reader.codePos(), jumpScratch_);
+        checkJumps(state_.body, state_.recordAt, state_.labelCounter, context.reader.code(), start,
+                   context.reader.codePos(), jumpScratch_);
+    }
+    // The records the insertions stand in front of go with the function's
+    // records, in the order of their offsets.
+    FunctionBody& body = state_.body;
+    insertedAt_.clear();
+    for (const Insertion& insertion : body.insertions) insertedAt_.push_back(insertion.offset);
+    std::sort(insertedAt_.begin(), insertedAt_.end());
+    insertedAt_.erase(std::unique(insertedAt_.begin(), insertedAt_.end()), insertedAt_.end());
+    for (const std::uint16_t offset : insertedAt_) {
+        if (const std::optional<int> record = state_.recordAt.lookup(offset)) body.lineAt.replace(offset, *record);
     }
     return step == Step::Failed ? FunctionResult::Failed : FunctionResult::Decoded;
 }
@@ -120,7 +135,7 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
                     behindDue = true;
                     break;
                 }
-                body.lineAt.note(here, record);
+                state_.recordAt.note(here, record);
                 if (!(here < endOffset)) {
                     reachedOffsetLimit = true;
                     more = false;
@@ -290,7 +305,7 @@ FunctionDecoder::Step FunctionDecoder::jump(int depth, std::uint16_t offset) {
             const bool backward = target < reader.codePos();
             // A backward target that no instruction starts at has no record
             // to put its label in front of.
-            if (backward && !state_.body.lineAt.has(target)) return fail(depth, false);
+            if (backward && !state_.recordAt.has(target)) return fail(depth, false);
             state_.labelCounter += 1;
             std::string name = numberedName("Label", state_.labelCounter);
             if (backward) state_.body.insertions.push_back(Insertion{target, 0, name});
@@ -308,7 +323,7 @@ FunctionDecoder::Step FunctionDecoder::doWhileTest(int depth, std::uint16_t offs
     FunctionBody& body = state_.body;
     const std::size_t position = reader.position() - 1;
     const std::uint16_t target = reader.readU16();
-    const std::optional<int> firstLine = body.lineAt.lookup(target);
+    const std::optional<int> firstLine = state_.recordAt.lookup(target);
     if (stack.isEmpty() || !firstLine) return fail(depth, false);
 
     body.doRanges.emplace_back(*firstLine, static_cast<int>(body.lines.size()));
@@ -357,7 +372,7 @@ FunctionDecoder::Step FunctionDecoder::conditionalJump(int depth, std::uint16_t&
         // A forward goto to the block's first instruction: its label goes
         // right after the opening brace.
         if (const std::string* label = state_.labels.lookup(blockStart)) placeLabel(blockStart, *label);
-        body.lineAt.replace(blockStart, static_cast<int>(body.lines.size()));
+        state_.recordAt.replace(blockStart, static_cast<int>(body.lines.size()));
         depthIn();
         // The loop is known before its first instruction is read: the
         // reader asks about it when that instruction is a jump.

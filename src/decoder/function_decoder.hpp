@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "decoder/decode_context.hpp"
 #include "decoder/expr_stack.hpp"
@@ -81,7 +82,7 @@ private:
             if (const std::string* label = state_.labels.lookup(here)) placeLabel(here, *label);
         }
         if (depth == 0) state_.statementBegin = body.lines.size();
-        body.lineAt.note(here, static_cast<int>(body.lines.size()));
+        state_.recordAt.note(here, static_cast<int>(body.lines.size()));
     }
     // The instructions of a run (decodeBlock) beside the expression steps:
     // references to a local or a parameter (steps of the walk's own, which
@@ -154,6 +155,7 @@ private:
     const DecodeContext* context_ = nullptr;
     FunctionState state_;
     JumpCheckScratch jumpScratch_;
+    std::vector<std::uint16_t> insertedAt_;  // scratch: the offsets the insertions name
     WhileLoopTables whileLoops_{state_};
     bool trackOffsets_ = false;
 };

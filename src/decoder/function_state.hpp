@@ -12,6 +12,7 @@
 #include "decoder/expr_stack.hpp"
 #include "decoder/function_body.hpp"
 #include "decoder/frame.hpp"
+#include "decoder/records_by_offset.hpp"
 #include "support/offset_bits.hpp"
 #include "support/offset_map.hpp"
 
@@ -40,6 +41,9 @@ struct FunctionState {
     OffsetMap<int> pendingBraces;    // closing braces to write at an offset
     OffsetMap<std::string> labels;   // label names by jump target
     OffsetBits due;
+    // The first record of the instruction at each offset decoded; emptied
+    // by the decoder behind every function, not here.
+    RecordsByOffset recordAt;
     // Only the loops whose bodies are being decoded: a few entries each.
     OffsetMap<int> loopStarts;       // while loops being decoded: condition offsets
     OffsetMap<int> loopEnds;         // ... and the offsets just past them
@@ -51,7 +55,7 @@ struct FunctionState {
     BodyEnd end = BodyEnd::Failed;
 
     void reset(std::uint16_t startOffset) {
-        body.clear(startOffset);
+        body.clear();
         depth = 1;
         instrStart = startOffset;
         elsePending = false;

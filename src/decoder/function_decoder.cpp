@@ -112,6 +112,7 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
             int record = static_cast<int>(body.lines.size());
             if (depth == 0) state_.statementBegin = body.lines.size();
             bool behindDue = false;
+            std::uint16_t here = 0;
             for (;;) {
                 if (expression != nullptr) {
                     expression(op, *context_, stack);
@@ -129,8 +130,7 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
                 } else {
                     state_.frame.reference(op, reader.readI16(), stack, body);
                 }
-                const std::uint16_t here = reader.codePos();
-                state_.instrStart = here;
+                here = reader.codePos();
                 if (state_.due.test(here)) {
                     behindDue = true;
                     break;
@@ -150,6 +150,8 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
                 expression = expressionStep(op);
                 if (expression == nullptr && !inRun(op)) break;
             }
+            // Where the run's last instruction ended (no step reads it).
+            state_.instrStart = here;
             if (behindDue) {
                 // The walk's steps behind an instruction, as at the end of
                 // the loop: written out twice, since a form shared by both

@@ -4,8 +4,6 @@
 #include "decoder/jump_check.hpp"
 #include "names/symbol_table.hpp"
 
-#include <algorithm>
-
 namespace kovrin {
 
 FunctionResult FunctionDecoder::decode(const DecodeContext& context, Opcode firstOp, std::uint16_t start,
@@ -27,14 +25,9 @@ FunctionResult FunctionDecoder::decode(const DecodeContext& context, Opcode firs
                    context.reader.codePos(), jumpScratch_);
     }
     // The records the insertions stand in front of go with the function's
-    // records, in the order of their offsets.
-    FunctionBody& body = state_.body;
-    insertedAt_.clear();
-    for (const Insertion& insertion : body.insertions) insertedAt_.push_back(insertion.offset);
-    std::sort(insertedAt_.begin(), insertedAt_.end());
-    insertedAt_.erase(std::unique(insertedAt_.begin(), insertedAt_.end()), insertedAt_.end());
-    for (const std::uint16_t offset : insertedAt_) {
-        if (const std::optional<int> record = state_.recordAt.lookup(offset)) body.lineAt.replace(offset, *record);
+    // records.
+    for (Insertion& insertion : state_.body.insertions) {
+        insertion.record = state_.recordAt.lookup(insertion.offset).value_or(-1);
     }
     return step == Step::Failed ? FunctionResult::Failed : FunctionResult::Decoded;
 }

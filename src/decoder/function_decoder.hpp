@@ -18,7 +18,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "decoder/decode_context.hpp"
 #include "decoder/expr_stack.hpp"
@@ -155,7 +154,6 @@ private:
     const DecodeContext* context_ = nullptr;
     FunctionState state_;
     JumpCheckScratch jumpScratch_;
-    std::vector<std::uint16_t> insertedAt_;  // scratch: the offsets the insertions name
     WhileLoopTables whileLoops_{state_};
     bool trackOffsets_ = false;
 };

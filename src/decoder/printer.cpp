@@ -298,9 +298,7 @@ void Printer::printWith(std::string_view name, const FunctionBody& body, std::os
     auto& placed = placed_;
     placed.clear();
     for (std::size_t k = 0; k < body.insertions.size(); ++k) {
-        if (const std::optional<int> line = body.lineAt.lookup(body.insertions[k].offset)) {
-            if (*line >= 0) placed.emplace_back(*line, k);
-        }
+        if (body.insertions[k].record >= 0) placed.emplace_back(body.insertions[k].record, k);
     }
     std::sort(placed.begin(), placed.end());
 

@@ -14,8 +14,8 @@
 //
 // The table is 512 KB, held by the decoder for every function it decodes,
 // never by a function's records: what a function's records need of it
-// later (the records that its insertions stand in front of) is copied into
-// them. Each slot bears the stamp of the function that wrote it, and a new
+// later (the records that its insertions stand in front of) goes into its
+// insertions. Each slot bears the stamp of the function that wrote it, and a new
 // function takes a new stamp: emptying the slots a function wrote, a
 // quarter of a megabyte for every 64 KB of code, took 1.3 million
 // instructions on those scripts.

@@ -124,11 +124,10 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
                     state_.frame.reference(op, reader.readI16(), stack, body);
                 }
                 here = reader.codePos();
-                if (state_.due.test(here)) {
+                if (state_.recordAt.noteUnlessDue(here, record)) {
                     behindDue = true;
                     break;
                 }
-                state_.recordAt.note(here, record);
                 if (!(here < endOffset)) {
                     reachedOffsetLimit = true;
                     more = false;
@@ -305,7 +304,7 @@ FunctionDecoder::Step FunctionDecoder::jump(int depth, std::uint16_t offset) {
             std::string name = numberedName("Label", state_.labelCounter);
             if (backward) state_.body.insertions.push_back(Insertion{target, 0, name});
             state_.labels.store(target, std::move(name));
-            state_.due.set(target);
+            state_.recordAt.markDue(target);
             label = state_.labels.lookup(target);
         }
         statement(LineKind::Goto, *label);

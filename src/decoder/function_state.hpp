@@ -13,7 +13,6 @@
 #include "decoder/function_body.hpp"
 #include "decoder/frame.hpp"
 #include "decoder/records_by_offset.hpp"
-#include "support/offset_bits.hpp"
 #include "support/offset_map.hpp"
 
 namespace kovrin {
@@ -36,13 +35,12 @@ struct FunctionState {
     FunctionFrame frame;             // locals and parameters
 
     // Tables met at every instruction, at offsets in any order. Braces and
-    // labels are looked up at an offset only when its bit in `due` is set
-    // (every offset that either has had an entry for).
+    // labels are looked up at an offset only when `recordAt` says something
+    // is due there (every offset that either has had an entry for).
     OffsetMap<int> pendingBraces;    // closing braces to write at an offset
     OffsetMap<std::string> labels;   // label names by jump target
-    OffsetBits due;
-    // The first record of the instruction at each offset decoded; emptied
-    // by the decoder behind every function, not here.
+    // The first record of the instruction at each offset decoded, and what
+    // is due where; the decoder starts it afresh for every function.
     RecordsByOffset recordAt;
     // Only the loops whose bodies are being decoded: a few entries each.
     OffsetMap<int> loopStarts;       // while loops being decoded: condition offsets
@@ -65,7 +63,6 @@ struct FunctionState {
         loopStarts.empty();
         loopEnds.empty();
         labels.empty();
-        due.clear();
         statementBegin = 0;
         exprStore.top = 0;
         end = BodyEnd::Failed;

@@ -22,7 +22,10 @@
 // insertions. Each slot bears the stamp of the function that wrote it, and
 // a new function takes a new stamp: emptying the slots a function wrote, a
 // quarter of a megabyte for every 64 KB of code, took 1.3 million
-// instructions on those scripts.
+// instructions on those scripts. The table comes zeroed from the
+// allocator: a decoder made for every script (as kovrin-dis and
+// kovrin-check make them) would otherwise write the half megabyte each
+// time, where a small script touches a few pages of it.
 //
 // Of the notes for one offset, the last one made by replace() holds; with
 // none, the first one made by note(). Something due stays due for the rest
@@ -33,8 +36,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <optional>
-#include <vector>
 
 namespace kovrin {
 
@@ -47,7 +52,7 @@ public:
     void startFunction() {
         stamp_ += kStampStep;
         if (stamp_ == 0) {
-            std::fill(slots_.begin(), slots_.end(), Slot{});
+            std::fill_n(slots_.get(), kOffsets, Slot{});
             stamp_ = kStampStep;
         }
     }
@@ -106,14 +111,22 @@ private:
     static constexpr std::uint32_t kDue = 2;
     static constexpr std::uint32_t kStampStep = 4;
     struct Slot {
-        std::uint32_t mark = 0;
-        int value = 0;
+        std::uint32_t mark;
+        int value;
     };
     // The slot's two bits where the function being decoded wrote it, else none.
     std::uint32_t mineOf(const Slot& slot) const {
         return (slot.mark ^ stamp_) < kStampStep ? slot.mark & (kNoted | kDue) : 0;
     }
-    std::vector<Slot> slots_ = std::vector<Slot>(kOffsets);
+    struct Free {
+        void operator()(Slot* slots) const { std::free(slots); }
+    };
+    static Slot* zeroed() {
+        void* slots = std::calloc(kOffsets, sizeof(Slot));
+        if (slots == nullptr) throw std::bad_alloc();
+        return static_cast<Slot*>(slots);
+    }
+    std::unique_ptr<Slot[], Free> slots_{zeroed()};
     std::uint32_t stamp_ = 0;
 };
 

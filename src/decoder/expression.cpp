@@ -19,6 +19,19 @@ namespace kovrin {
 
 namespace {
 
+// The operators' spellings with their lengths, from the opcode table, which
+// holds them as C strings: their lengths, measured at every operator, took
+// 0.6 million instructions on sixteen 64 KB compiler-shaped scripts
+// (callgrind).
+constexpr std::array<std::string_view, op::Count> buildSpellings() {
+    std::array<std::string_view, op::Count> spellings{};
+    for (Opcode o = 0; o < op::Count; ++o) {
+        if (const char* spelling = opcodeInfo(o).spelling) spellings[o] = spelling;
+    }
+    return spellings;
+}
+constexpr std::array<std::string_view, op::Count> kSpellings = buildSpellings();
+
 // "L op R", each operand wrapped when compound. The longer operand is
 // extended in place; only the shorter one is copied. The pieces around it
 // are put in place in one step at each end, their length known first: with
@@ -28,7 +41,7 @@ void binary(Opcode opcode, ExprStack& stack) {
     stack.ensure(2);
     ExprText& right = stack.fromTop(0);
     ExprText& left = stack.fromTop(1);
-    const std::string_view opText = opcodeInfo(opcode).spelling;
+    const std::string_view opText = kSpellings[opcode];
     const bool leftWrapped = left.compound();
     const bool rightWrapped = right.compound();
     if (left.size() >= right.size()) {
@@ -89,7 +102,7 @@ void binary(Opcode opcode, ExprStack& stack) {
 void unary(Opcode opcode, ExprStack& stack) {
     stack.ensure(1);
     ExprText& operand = stack.fromTop(0);
-    const std::string_view opText = opcodeInfo(opcode).spelling;
+    const std::string_view opText = kSpellings[opcode];
     if (opcode == op::Increment || opcode == op::Decrement) {
         operand.prepend(opText);  // prefix form, never wrapped
     } else {

@@ -16,15 +16,15 @@
 //
 // Two constructs are recognised only after the records they touch exist: a
 // do/while loop, whose test follows its body, and the target of a backward
-// goto. They become insertions by position, placed in front of the record
-// of the instruction at a code offset (`lineAt`), and do/while bodies are
+// goto. They become insertions by position, placed in front of the first
+// record of the instruction at a code offset, and do/while bodies are
 // noted as ranges of records, one level deeper when printed. Whether a
 // block is an if or a while is settled by setting its head's kind when
 // the block ends.
 //
 // Records are found by their index, which only grows while a function is
-// decoded: `lineAt` holds the index of the first record made for the
-// instruction at an offset. Where the decoder gives up open statements (a
+// decoded: an insertion holds the index of the first record made for the
+// instruction at its offset. Where the decoder gives up open statements (a
 // function that ends inside a block, a statement that fails) their records
 // are taken out and later indices are not moved: the texts placed by index
 // then stand where the decoder counted them.
@@ -48,7 +48,6 @@
 #include <utility>
 #include <vector>
 
-#include "support/offset_log.hpp"
 #include "support/text_buffer.hpp"
 
 namespace kovrin {
@@ -94,6 +93,9 @@ struct Insertion {
     std::uint16_t offset;
     std::int32_t depth;  // a do line: its depth
     std::string label;   // a label line, when not empty
+    // The first record of the instruction at `offset`, once the function is
+    // decoded; -1 where no instruction was decoded there.
+    std::int32_t record = -1;
 };
 
 // What a continue, break or goto line was printed as.
@@ -143,7 +145,6 @@ struct FunctionBody {
 
     std::vector<Insertion> insertions;           // in the order recorded
     std::vector<std::pair<int, int>> doRanges;   // [first, end) records, one level deeper
-    OffsetLog lineAt;                            // first record of the instruction at an offset
 
     std::vector<std::string> paramNames;
     std::vector<std::string> paramTypes;  // "int", "str", or "" while untyped
@@ -173,7 +174,6 @@ struct FunctionBody {
         std::swap(offsetsTaken, other.offsetsTaken);
         insertions.swap(other.insertions);
         doRanges.swap(other.doRanges);
-        lineAt.swap(other.lineAt);
         paramNames.swap(other.paramNames);
         paramTypes.swap(other.paramTypes);
         jumps.swap(other.jumps);
@@ -200,14 +200,13 @@ struct FunctionBody {
         braces.reserve(model.braces.size());
     }
 
-    void clear(std::uint16_t startOffset) {
+    void clear() {
         lines.clear();
         text.clear();
         offsets.clear();
         offsetsTaken = 0;
         insertions.clear();
         doRanges.clear();
-        lineAt.clear();
         paramNames.clear();
         paramTypes.clear();
         jumps.clear();
@@ -215,7 +214,6 @@ struct FunctionBody {
         whileLoops.clear();
         doTests.clear();
         labelLines.clear();
-        lineAt.replace(startOffset, 0);
     }
 };
 

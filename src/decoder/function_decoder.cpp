@@ -11,6 +11,8 @@ FunctionResult FunctionDecoder::decode(const DecodeContext& context, Opcode firs
     context_ = &context;
     trackOffsets_ = trackOffsets;
     state_.reset(start);
+    state_.recordAt.startFunction();
+    state_.recordAt.replace(start, 0);
     context.reader.setWhileLoops(&whileLoops_);
     context.marksMade = false;
     const Step step = decodeBlock(firstOp, start, 0xFFFF, 0, 0, start);
@@ -19,7 +21,13 @@ FunctionResult FunctionDecoder::decode(const DecodeContext& context, Opcode firs
     // Only a function that ended at its own end instruction, outside every
     // block, has the whole structure its jumps are checked against.
     if (state_.end == BodyEnd::EndInstruction) {
-        checkJumps(state_.body, state_.labelCounter, context.reader.code(), start, context.reader.codePos(), jumpScratch_);
+        checkJumps(state_.body, state_.recordAt, state_.labelCounter, context.reader.code(), start,
+                   context.reader.codePos(), jumpScratch_);
+    }
+    // The records the insertions stand in front of go with the function's
+    // records.
+    for (Insertion& insertion : state_.body.insertions) {
+        insertion.record = state_.recordAt.lookup(insertion.offset).value_or(-1);
     }
     return step == Step::Failed ? FunctionResult::Failed : FunctionResult::Decoded;
 }
@@ -97,6 +105,7 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
             int record = static_cast<int>(body.lines.size());
             if (depth == 0) state_.statementBegin = body.lines.size();
             bool behindDue = false;
+            std::uint16_t here = 0;
             for (;;) {
                 if (expression != nullptr) {
                     expression(op, *context_, stack);
@@ -114,13 +123,11 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
                 } else {
                     state_.frame.reference(op, reader.readI16(), stack, body);
                 }
-                const std::uint16_t here = reader.codePos();
-                state_.instrStart = here;
-                if (state_.due.test(here)) {
+                here = reader.codePos();
+                if (state_.recordAt.noteUnlessDue(here, record)) {
                     behindDue = true;
                     break;
                 }
-                body.lineAt.note(here, record);
                 if (!(here < endOffset)) {
                     reachedOffsetLimit = true;
                     more = false;
@@ -135,6 +142,8 @@ FunctionDecoder::Step FunctionDecoder::decodeBlock(std::optional<Opcode> firstOp
                 expression = expressionStep(op);
                 if (expression == nullptr && !inRun(op)) break;
             }
+            // Where the run's last instruction ended (no step reads it).
+            state_.instrStart = here;
             if (behindDue) {
                 // The walk's steps behind an instruction, as at the end of
                 // the loop: written out twice, since a form shared by both
@@ -290,12 +299,12 @@ FunctionDecoder::Step FunctionDecoder::jump(int depth, std::uint16_t offset) {
             const bool backward = target < reader.codePos();
             // A backward target that no instruction starts at has no record
             // to put its label in front of.
-            if (backward && !state_.body.lineAt.has(target)) return fail(depth, false);
+            if (backward && !state_.recordAt.has(target)) return fail(depth, false);
             state_.labelCounter += 1;
             std::string name = numberedName("Label", state_.labelCounter);
             if (backward) state_.body.insertions.push_back(Insertion{target, 0, name});
             state_.labels.store(target, std::move(name));
-            state_.due.set(target);
+            state_.recordAt.markDue(target);
             label = state_.labels.lookup(target);
         }
         statement(LineKind::Goto, *label);
@@ -308,7 +317,7 @@ FunctionDecoder::Step FunctionDecoder::doWhileTest(int depth, std::uint16_t offs
     FunctionBody& body = state_.body;
     const std::size_t position = reader.position() - 1;
     const std::uint16_t target = reader.readU16();
-    const std::optional<int> firstLine = body.lineAt.lookup(target);
+    const std::optional<int> firstLine = state_.recordAt.lookup(target);
     if (stack.isEmpty() || !firstLine) return fail(depth, false);
 
     body.doRanges.emplace_back(*firstLine, static_cast<int>(body.lines.size()));
@@ -357,7 +366,7 @@ FunctionDecoder::Step FunctionDecoder::conditionalJump(int depth, std::uint16_t&
         // A forward goto to the block's first instruction: its label goes
         // right after the opening brace.
         if (const std::string* label = state_.labels.lookup(blockStart)) placeLabel(blockStart, *label);
-        body.lineAt.replace(blockStart, static_cast<int>(body.lines.size()));
+        state_.recordAt.replace(blockStart, static_cast<int>(body.lines.size()));
         depthIn();
         // The loop is known before its first instruction is read: the
         // reader asks about it when that instruction is a jump.

@@ -76,12 +76,12 @@ private:
     void placeDue(int depth) {
         FunctionBody& body = state_.body;
         const std::uint16_t here = context_->reader.codePos();
-        if (state_.due.test(here)) {
+        if (state_.recordAt.due(here)) {
             if (int* braces = state_.pendingBraces.lookup(here)) closeBraces(here, *braces);
             if (const std::string* label = state_.labels.lookup(here)) placeLabel(here, *label);
         }
         if (depth == 0) state_.statementBegin = body.lines.size();
-        body.lineAt.note(here, static_cast<int>(body.lines.size()));
+        state_.recordAt.note(here, static_cast<int>(body.lines.size()));
     }
     // The instructions of a run (decodeBlock) beside the expression steps:
     // references to a local or a parameter (steps of the walk's own, which
@@ -137,7 +137,7 @@ private:
     // One more closing brace to write at `target`.
     void addPendingBrace(std::uint16_t target) {
         state_.pendingBraces.add(target) += 1;
-        state_.due.set(target);
+        state_.recordAt.markDue(target);
     }
     void depthIn() { state_.depth += 1; }
     void depthOut() {

@@ -12,7 +12,7 @@
 #include "decoder/expr_stack.hpp"
 #include "decoder/function_body.hpp"
 #include "decoder/frame.hpp"
-#include "support/offset_bits.hpp"
+#include "decoder/records_by_offset.hpp"
 #include "support/offset_map.hpp"
 
 namespace kovrin {
@@ -35,11 +35,13 @@ struct FunctionState {
     FunctionFrame frame;             // locals and parameters
 
     // Tables met at every instruction, at offsets in any order. Braces and
-    // labels are looked up at an offset only when its bit in `due` is set
-    // (every offset that either has had an entry for).
+    // labels are looked up at an offset only when `recordAt` says something
+    // is due there (every offset that either has had an entry for).
     OffsetMap<int> pendingBraces;    // closing braces to write at an offset
     OffsetMap<std::string> labels;   // label names by jump target
-    OffsetBits due;
+    // The first record of the instruction at each offset decoded, and what
+    // is due where; the decoder starts it afresh for every function.
+    RecordsByOffset recordAt;
     // Only the loops whose bodies are being decoded: a few entries each.
     OffsetMap<int> loopStarts;       // while loops being decoded: condition offsets
     OffsetMap<int> loopEnds;         // ... and the offsets just past them
@@ -51,7 +53,7 @@ struct FunctionState {
     BodyEnd end = BodyEnd::Failed;
 
     void reset(std::uint16_t startOffset) {
-        body.clear(startOffset);
+        body.clear();
         depth = 1;
         instrStart = startOffset;
         elsePending = false;
@@ -61,7 +63,6 @@ struct FunctionState {
         loopStarts.empty();
         loopEnds.empty();
         labels.empty();
-        due.clear();
         statementBegin = 0;
         exprStore.top = 0;
         end = BodyEnd::Failed;

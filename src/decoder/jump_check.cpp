@@ -23,14 +23,14 @@ using Block = JumpCheckScratch::Block;  // a while loop: its index in whileLoops
 // The blocks of the text and, for each jump line that a loop keyword wrote,
 // the innermost loop around it (scratch.loopOf). False when the braces do
 // not pair.
-bool readLoops(const FunctionBody& body, JumpCheckScratch& scratch) {
+bool readLoops(const FunctionBody& body, const RecordsByOffset& recordAt, JumpCheckScratch& scratch) {
     // The do lines, by the record they stand in front of, in the order
     // they were recorded (as the printer places them).
     auto& dos = scratch.dos;
     dos.clear();
     for (std::size_t k = 0; k < body.insertions.size(); ++k) {
         if (!body.insertions[k].label.empty()) continue;
-        if (const std::optional<int> line = body.lineAt.lookup(body.insertions[k].offset)) {
+        if (const std::optional<int> line = recordAt.lookup(body.insertions[k].offset)) {
             if (*line >= 0) dos.emplace_back(*line, k);
         }
     }
@@ -235,11 +235,12 @@ void setJumpLine(FunctionBody& body, std::size_t record, JumpWord word, std::str
 
 }  // namespace
 
-void checkJumps(FunctionBody& body, int& labelCounter, std::span<const std::uint8_t> code,
-                std::uint16_t start, std::uint16_t end, JumpCheckScratch& scratch) {
+void checkJumps(FunctionBody& body, const RecordsByOffset& recordAt, int& labelCounter,
+                std::span<const std::uint8_t> code, std::uint16_t start, std::uint16_t end,
+                JumpCheckScratch& scratch) {
     if (body.jumps.empty()) return;
 
-    if (!readLoops(body, scratch)) return;
+    if (!readLoops(body, recordAt, scratch)) return;
     // The function's bytes in the code area, for the continue scans.
     const JumpLine& any = body.jumps.front();
     const std::size_t base = any.position - static_cast<std::uint16_t>(any.offset - start);
@@ -268,7 +269,7 @@ void checkJumps(FunctionBody& body, int& labelCounter, std::span<const std::uint
     // The first offset of each record's line: a label stands in front of a
     // whole line, so only a target that begins its line can have one.
     std::vector<std::uint32_t> firstOffset(body.lines.size() + 1, kNone);
-    body.lineAt.forEachFrom(start, end, [&](std::uint16_t o, int line) {
+    recordAt.forEachFrom(start, end, [&](std::uint16_t o, int line) {
         const auto r = static_cast<std::size_t>(line);
         if (line >= 0 && r < firstOffset.size() && firstOffset[r] == kNone) firstOffset[r] = o;
     });
@@ -283,7 +284,7 @@ void checkJumps(FunctionBody& body, int& labelCounter, std::span<const std::uint
     std::vector<Known> known;
     for (const Insertion& insertion : body.insertions) {
         if (insertion.label.empty()) continue;
-        if (const std::optional<int> line = body.lineAt.lookup(insertion.offset)) {
+        if (const std::optional<int> line = recordAt.lookup(insertion.offset)) {
             known.push_back(Known{insertion.offset, 2 * static_cast<std::uint64_t>(std::max(*line, 0)),
                                   insertion.label});
         }
@@ -307,7 +308,7 @@ void checkJumps(FunctionBody& body, int& labelCounter, std::span<const std::uint
     std::vector<std::size_t> labelled;
     for (const std::size_t j : gotos) {
         const std::uint16_t target = body.jumps[j].target;
-        const std::optional<int> line = body.lineAt.lookup(target);
+        const std::optional<int> line = recordAt.lookup(target);
         if (!line || *line < 0 || static_cast<std::size_t>(*line) >= firstOffset.size() ||
             !beginsItsLine(code, body.jumps[j], firstOffset[static_cast<std::size_t>(*line)])) {
             continue;

@@ -36,7 +36,7 @@
 //
 // Cost: nothing for a function without a continue or a break; otherwise
 // one pass over its braces, loops and jumps, each byte of its code scanned
-// at most once by the continue scans, and one pass over its line log when
+// at most once by the continue scans, and one pass over its offsets when
 // a label is to be placed.
 #pragma once
 
@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "decoder/function_body.hpp"
+#include "decoder/records_by_offset.hpp"
 
 namespace kovrin {
 
@@ -73,9 +74,11 @@ struct JumpCheckScratch {
 };
 
 // `body` is a function decoded from `code` (the whole code area), its
-// instructions from `start` up to `end`; `labelCounter` is the number of
-// labels the decoder made, and grows by those made here.
-void checkJumps(FunctionBody& body, int& labelCounter, std::span<const std::uint8_t> code,
-                std::uint16_t start, std::uint16_t end, JumpCheckScratch& scratch);
+// instructions from `start` up to `end`, with `recordAt` the first record
+// of the instruction at each of its offsets; `labelCounter` is the number
+// of labels the decoder made, and grows by those made here.
+void checkJumps(FunctionBody& body, const RecordsByOffset& recordAt, int& labelCounter,
+                std::span<const std::uint8_t> code, std::uint16_t start, std::uint16_t end,
+                JumpCheckScratch& scratch);
 
 }  // namespace kovrin

@@ -298,9 +298,7 @@ void Printer::printWith(std::string_view name, const FunctionBody& body, std::os
     auto& placed = placed_;
     placed.clear();
     for (std::size_t k = 0; k < body.insertions.size(); ++k) {
-        if (const std::optional<int> line = body.lineAt.lookup(body.insertions[k].offset)) {
-            if (*line >= 0) placed.emplace_back(*line, k);
-        }
+        if (body.insertions[k].record >= 0) placed.emplace_back(body.insertions[k].record, k);
     }
     std::sort(placed.begin(), placed.end());
 
@@ -319,6 +317,8 @@ void Printer::printWith(std::string_view name, const FunctionBody& body, std::os
     // goes on that far; only the last few of a buffer may not.
     const char* const texts = body.text.data();
     const char* const readable = texts + body.text.size() + body.text.storageFrom(body.text.size());
+    // Mostly the buffer has that room beyond all of its texts.
+    const bool allPadded = body.text.storageFrom(body.text.size()) >= TextBuffer::kPad;
     const Line* const records = body.lines.data();
     const std::size_t count = body.lines.size();
     const std::uint16_t* const offsets = body.offsets.data();
@@ -350,7 +350,7 @@ void Printer::printWith(std::string_view name, const FunctionBody& body, std::os
             continue;
         }
         std::string_view text(texts + line.textBegin, line.textSize);
-        bool padded = readable - (text.data() + text.size()) >= static_cast<std::ptrdiff_t>(TextBuffer::kPad);
+        bool padded = allPadded || readable - (text.data() + text.size()) >= static_cast<std::ptrdiff_t>(TextBuffer::kPad);
         if constexpr (kLaterGlobals) {
             if (line.laterGlobal) {
                 text = withLaterGlobals(text, *globals, named_);

@@ -13,7 +13,6 @@ OpcodeReader::OpcodeReader(std::span<const std::uint8_t> code, PositionWatch* wa
 void OpcodeReader::restart(std::span<const std::uint8_t> code, PositionWatch* watch) {
     code_ = code;
     pos_ = 0;
-    codePos_ = 0;
     watch_ = watch;
     watchNext_ = 0;
     fastEnd_ = 0;
@@ -27,7 +26,6 @@ std::size_t OpcodeReader::readCounted(std::uint8_t* buffer, std::size_t n) {
     std::size_t got = std::min(n, code_.size() - std::min(pos_, code_.size()));
     if (got > 0) std::memcpy(buffer, code_.data() + pos_, got);
     pos_ += got;
-    codePos_ = static_cast<std::uint16_t>(codePos_ + got);
     return got;
 }
 
@@ -64,14 +62,12 @@ void OpcodeReader::readText(std::size_t n, std::string& text) {
         i = stop + 1;
     }
     pos_ += got;
-    codePos_ = static_cast<std::uint16_t>(codePos_ + got);
 }
 
 std::span<const std::uint8_t> OpcodeReader::readSpan(std::size_t n) {
     const std::size_t at = std::min(pos_, code_.size());
     const std::size_t got = std::min(n, code_.size() - at);
     pos_ += got;
-    codePos_ = static_cast<std::uint16_t>(codePos_ + got);
     return code_.subspan(at, got);
 }
 
@@ -139,13 +135,13 @@ std::optional<Opcode> OpcodeReader::readOpcodeSlow() {
     if (pos_ >= fastEnd_) {
         // Short of the end the offset is still below the watcher's next
         // position; only a jump or an '&' came the long way.
-        if (codePos_ >= watchNext_) watchNext_ = watch_ != nullptr ? watch_->reached(codePos_) : 0x10000u;
-        fastEnd_ = codePos_ < watchNext_ ? std::min(code_.size(), pos_ + (watchNext_ - codePos_)) : pos_;
+        const std::uint16_t offset = codePos();
+        if (offset >= watchNext_) watchNext_ = watch_ != nullptr ? watch_->reached(offset) : 0x10000u;
+        fastEnd_ = offset < watchNext_ ? std::min(code_.size(), pos_ + (watchNext_ - offset)) : pos_;
     }
     if (pos_ >= code_.size()) return std::nullopt;
     std::uint8_t b = code_[pos_];
     ++pos_;
-    ++codePos_;
     if (b == kJumpByte) return classifyJump();
     if (b == kAmpersandByte) {
         int next = peekByte();
@@ -153,7 +149,6 @@ std::optional<Opcode> OpcodeReader::readOpcodeSlow() {
         if (next == kCondJumpByte) return op::EmptyValue;
         if (next == kEndByte) {
             ++pos_;
-            ++codePos_;
             return op::EndFunction;
         }
         return op::Return;
@@ -164,7 +159,7 @@ std::optional<Opcode> OpcodeReader::readOpcodeSlow() {
 // The stream stands just after the '+' byte: position P, code offset K.
 Opcode OpcodeReader::classifyJump() {
     const std::size_t P = pos_;
-    const std::uint16_t K = codePos_;
+    const std::uint16_t K = codePos();
     std::uint8_t operand[2];
     if (!peekAhead(0, operand, 2)) return op::Goto;
     const std::uint16_t T = static_cast<std::uint16_t>(operand[0] | (operand[1] << 8));
@@ -177,7 +172,6 @@ Opcode OpcodeReader::classifyJump() {
                 // A jump onto the end of the function is a return; the whole
                 // jump, '+' included, stays for the return statement to eat.
                 pos_ = P - 1;
-                --codePos_;
                 return op::Return;
             }
             if (reachesLoopTest(targetPos)) {

@@ -6,11 +6,11 @@
 // operand as the opcode table lays it out (readInstruction), or, for the
 // decoder's inner loop, as the opcode alone, its operand then taken with the
 // typed counted reads the instruction's handler knows it needs (which spares
-// every instruction a second dispatch on its layout). `codePos` counts the bytes consumed by
-// counted reads, in unsigned 16-bit arithmetic, and is at once the code
-// offset of the next unread byte: between two reads it always equals the
-// read position modulo 65,536. Look-aheads (the jump classification, peeks)
-// never touch it.
+// every instruction a second dispatch on its layout). `codePos` is the
+// code offset of the next unread byte, the read position modulo 65,536
+// (the bytes consumed, in unsigned 16-bit arithmetic): it is not kept apart
+// from the position, whose every move would then be two stores.
+// Look-aheads (the jump classification, peeks) never touch it.
 //
 // A '+' jump is classified by what lies at its target: onto an end of
 // function it is a return (257, left unread for the return statement to
@@ -65,7 +65,7 @@ public:
     // keeps the storage of its tables for it.
     void restart(std::span<const std::uint8_t> code, PositionWatch* watch = nullptr);
 
-    std::uint16_t codePos() const { return codePos_; }
+    std::uint16_t codePos() const { return static_cast<std::uint16_t>(pos_); }
     // The code area being read.
     std::span<const std::uint8_t> code() const { return code_; }
     // Read position in the code area; equals codePos() modulo 65,536.
@@ -88,7 +88,6 @@ public:
             const std::uint8_t b = code_[pos_];
             if (b != kJumpByte && b != kAmpersandByte) {
                 ++pos_;
-                ++codePos_;
                 opcode = b;
                 return true;
             }
@@ -108,7 +107,7 @@ public:
     // jump behind it, which belongs to it.
     std::optional<Instruction> readInstruction() {
         const std::size_t position = pos_;
-        const std::uint16_t offset = codePos_;
+        const std::uint16_t offset = codePos();
         const std::optional<Opcode> opcode = readOpcode();
         if (!opcode) return std::nullopt;
         return completeInstruction(*opcode, offset, position);
@@ -172,17 +171,13 @@ private:
     std::optional<Opcode> readOpcodeSlow();
     std::uint16_t readU16Slow();
     std::int32_t readI32Slow();
-    void advance(std::size_t n) {
-        pos_ += n;
-        codePos_ = static_cast<std::uint16_t>(codePos_ + n);
-    }
+    void advance(std::size_t n) { pos_ += n; }
     Opcode classifyJump();
     bool claimed(std::uint16_t target) const { return whileLoops_ != nullptr && whileLoops_->claims(target); }
     bool reachesLoopTest(std::size_t at);
 
     std::span<const std::uint8_t> code_;
-    std::size_t pos_ = 0;
-    std::uint16_t codePos_ = 0;
+    std::size_t pos_ = 0;  // the code offset in its low 16 bits
 
     PositionWatch* watch_;
     const WhileLoops* whileLoops_ = nullptr;

@@ -11,6 +11,7 @@ FunctionResult FunctionDecoder::decode(const DecodeContext& context, Opcode firs
     context_ = &context;
     trackOffsets_ = trackOffsets;
     state_.reset(start);
+    state_.recordAt.cover(context.reader.code().size() + 1);  // every offset read, and the end
     state_.recordAt.startFunction();
     state_.recordAt.replace(start, 0);
     context.reader.setWhileLoops(&whileLoops_);

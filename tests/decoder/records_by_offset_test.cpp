@@ -22,6 +22,7 @@ namespace {
 TEST(RecordsByOffset, HoldsTheFirstNoteOrTheLastReplacementAndWhatIsDueOfTheFunctionBeingDecoded) {
     std::mt19937 rng(7);
     RecordsByOffset table;
+    table.cover(RecordsByOffset::kOffsets);  // code of 64 KB
     std::map<std::uint16_t, int> before;  // the function before
     std::set<std::uint16_t> dueBefore;
     for (int function = 0; function < 6; ++function) {
@@ -74,6 +75,43 @@ TEST(RecordsByOffset, HoldsTheFirstNoteOrTheLastReplacementAndWhatIsDueOfTheFunc
         EXPECT_EQ(visited, expected) << "function " << function;
         before = std::move(model);
         dueBefore = std::move(due);
+    }
+}
+
+// The table covers the offsets of the code (cover()) and grows when a
+// jump's target beyond them is marked or noted: what was noted and due
+// before a growth is still there after it, an offset past the table reads
+// as nothing, and a function after one that grew the table sees none of
+// what it wrote.
+TEST(RecordsByOffset, KeepsItsNotesAndWhatIsDueAcrossEveryGrowth) {
+    RecordsByOffset table;
+    table.cover(100);  // a small script's code
+    table.startFunction();
+    const std::uint16_t code[] = {0, 1, 50, 99};
+    const std::uint16_t targets[] = {4095, 4096, 8191, 8192, 40000, 65535};
+    int value = 0;
+    for (const std::uint16_t k : code) EXPECT_FALSE(table.noteUnlessDue(k, value++)) << k;
+    for (const std::uint16_t k : targets) {
+        EXPECT_FALSE(table.has(k)) << k;
+        EXPECT_EQ(table.lookup(k), std::nullopt) << k;
+    }
+    for (const std::uint16_t k : targets) {
+        table.markDue(k);
+        table.replace(static_cast<std::uint16_t>(k - 1), value++);
+    }
+    table.cover(RecordsByOffset::kOffsets);  // a larger script's code, in the same function
+    value = 0;
+    for (const std::uint16_t k : code) EXPECT_EQ(table.lookup(k), std::optional<int>(value++)) << k;
+    for (const std::uint16_t k : targets) {
+        EXPECT_TRUE(table.due(k)) << k;
+        EXPECT_TRUE(table.noteUnlessDue(k, -1)) << k;
+        EXPECT_EQ(table.lookup(static_cast<std::uint16_t>(k - 1)), std::optional<int>(value++)) << k;
+    }
+    table.startFunction();
+    for (const std::uint16_t k : code) EXPECT_FALSE(table.has(k)) << k;
+    for (const std::uint16_t k : targets) {
+        EXPECT_FALSE(table.due(k)) << k;
+        EXPECT_FALSE(table.has(static_cast<std::uint16_t>(k - 1))) << k;
     }
 }
 

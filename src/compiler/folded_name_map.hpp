@@ -43,15 +43,16 @@ public:
 
     // The entry of `name`, made with a T{} where there was none, and then
     // `fresh`. The reference stays valid until the next call.
-    Entry& get(std::string_view name, bool& fresh) {
+    // `tag` is tagOf(name) where the caller has it, or 0.
+    Entry& get(std::string_view name, bool& fresh, std::uint32_t tag = 0) {
         if (slots_.empty()) resize(64);
-        const auto tag = static_cast<std::uint32_t>(FoldedHash{}(name) >> (kHashBits - 32));
+        if (tag == 0) tag = tagOf(name);
         for (std::size_t i = tag >> shift_;; i = (i + 1) & mask_) {
             Slot& slot = slots_[i];
             if (slot.entry == 0) {
                 if (2 * (entries_.size() + 1) > slots_.size()) {
                     resize(2 * slots_.size());
-                    return get(name, fresh);
+                    return get(name, fresh, tag);
                 }
                 entries_.push_back({name});
                 slot = {tag, static_cast<std::uint32_t>(entries_.size())};
@@ -66,6 +67,30 @@ public:
                 }
             }
         }
+    }
+
+    // A name's tag: 32 bits of its hash, which pick its slot and stand in
+    // the slot. A name of up to eight bytes, as most are, has the tag of its
+    // folded word (tagOfWord), longer ones FoldedHash's top bits.
+    static std::uint32_t tagOf(std::string_view name) {
+        const std::size_t size = name.size();
+        if (size == 0 || size > 8) return static_cast<std::uint32_t>(FoldedHash{}(name) >> (kHashBits - 32));
+        std::uint64_t folded = 0;
+        for (std::size_t i = 0; i < size; ++i)
+            folded |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i]) | 0x20) << (8 * i);
+        return tagOfWord(folded);
+    }
+
+    // The tag of a name of one to eight bytes from its folded word: its
+    // bytes with bit 0x20 set, the first in the lowest bits, 0 above the
+    // name's (so the word tells the length too). The top half of the word
+    // times an odd constant: every byte reaches the top bits, which pick the
+    // slot, the last bytes too ("Gint13", "Gint14"). The lexer has the word
+    // at hand from its keyword lookup, and hands the tag over with the name
+    // for two instructions, where hashing the name's bytes again took some
+    // thirty and a branch on its length.
+    static constexpr std::uint32_t tagOfWord(std::uint64_t folded) {
+        return static_cast<std::uint32_t>((folded * 0x9E3779B97F4A7C15ull) >> 32);
     }
 
     // Whether the two are spelt alike, as most uses of a name are: in a few

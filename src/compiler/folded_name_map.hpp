@@ -31,6 +31,12 @@
 
 #include "support/ascii_case.hpp"
 
+#if defined(__GNUC__) || defined(__clang__)
+#define KOVRIN_NAME_MAP_NOINLINE [[gnu::noinline]]
+#else
+#define KOVRIN_NAME_MAP_NOINLINE
+#endif
+
 namespace kovrin::compiler {
 
 template <typename T>
@@ -42,31 +48,28 @@ public:
     };
 
     // The entry of `name`, made with a T{} where there was none, and then
-    // `fresh`. The reference stays valid until the next call.
-    // `tag` is tagOf(name) where the caller has it, or 0.
+    // `fresh`. The reference stays valid until the next call. `tag` is
+    // tagOf(name) where the caller has it, or 0. Finding an entry, as
+    // nearly every use of a name does, is a few instructions inline; making
+    // one (and growing the slots) is out of line, which spares the common
+    // way a frame and the registers it saved.
     Entry& get(std::string_view name, bool& fresh, std::uint32_t tag = 0) {
-        if (slots_.empty()) resize(64);
         if (tag == 0) tag = tagOf(name);
-        for (std::size_t i = tag >> shift_;; i = (i + 1) & mask_) {
-            Slot& slot = slots_[i];
-            if (slot.entry == 0) {
-                if (2 * (entries_.size() + 1) > slots_.size()) {
-                    resize(2 * slots_.size());
-                    return get(name, fresh, tag);
-                }
-                entries_.push_back({name});
-                slot = {tag, static_cast<std::uint32_t>(entries_.size())};
-                fresh = true;
-                return entries_.back();
-            }
-            if (slot.tag == tag) {
-                Entry& entry = entries_[slot.entry - 1];
-                if (sameBytes(entry.name, name) || equalFolded(entry.name, name)) {
-                    fresh = false;
-                    return entry;
+        if (!slots_.empty()) {
+            for (std::size_t i = tag >> shift_;; i = (i + 1) & mask_) {
+                const Slot slot = slots_[i];
+                if (slot.entry == 0) break;
+                if (slot.tag == tag) {
+                    Entry& entry = entries_[slot.entry - 1];
+                    if (sameBytes(entry.name, name) || equalFolded(entry.name, name)) {
+                        fresh = false;
+                        return entry;
+                    }
                 }
             }
         }
+        fresh = true;
+        return add(name, tag);
     }
 
     // A name's tag: 32 bits of its hash, which pick its slot and stand in
@@ -119,6 +122,17 @@ private:
         std::conditional_t<N == 8, std::uint64_t, std::uint32_t> value;
         std::memcpy(&value, at, N);
         return value;
+    }
+
+    // A new entry for `name`, which has none.
+    KOVRIN_NAME_MAP_NOINLINE Entry& add(std::string_view name, std::uint32_t tag) {
+        if (slots_.empty()) resize(64);
+        if (2 * (entries_.size() + 1) > slots_.size()) resize(2 * slots_.size());
+        std::size_t i = tag >> shift_;
+        while (slots_[i].entry != 0) i = (i + 1) & mask_;
+        entries_.push_back({name});
+        slots_[i] = {tag, static_cast<std::uint32_t>(entries_.size())};
+        return entries_.back();
     }
 
     void resize(std::size_t size) {

@@ -73,15 +73,14 @@ public:
     }
 
     // A name's tag: 32 bits of its hash, which pick its slot and stand in
-    // the slot. A name of up to eight bytes, as most are, has the tag of its
-    // folded word (tagOfWord), longer ones FoldedHash's top bits.
+    // the slot. A name of up to sixteen bytes, as nearly all are, has the
+    // tag of its folded words (tagOfWord, tagOfWords), longer ones
+    // FoldedHash's top bits.
     static std::uint32_t tagOf(std::string_view name) {
         const std::size_t size = name.size();
-        if (size == 0 || size > 8) return static_cast<std::uint32_t>(FoldedHash{}(name) >> (kHashBits - 32));
-        std::uint64_t folded = 0;
-        for (std::size_t i = 0; i < size; ++i)
-            folded |= static_cast<std::uint64_t>(static_cast<unsigned char>(name[i]) | 0x20) << (8 * i);
-        return tagOfWord(folded);
+        if (size == 0 || size > 16) return static_cast<std::uint32_t>(FoldedHash{}(name) >> (kHashBits - 32));
+        if (size <= 8) return tagOfWord(foldedWord(name.data(), size));
+        return tagOfWords(foldedWord(name.data(), 8), foldedWord(name.data() + size - 8, 8));
     }
 
     // The tag of a name of one to eight bytes from its folded word: its
@@ -93,7 +92,15 @@ public:
     // for two instructions, where hashing the name's bytes again took some
     // thirty and a branch on its length.
     static constexpr std::uint32_t tagOfWord(std::uint64_t folded) {
-        return static_cast<std::uint32_t>((folded * 0x9E3779B97F4A7C15ull) >> 32);
+        return static_cast<std::uint32_t>((folded * kMultiplier) >> 32);
+    }
+
+    // The same for a name of nine to sixteen bytes ("Gstring20") from the
+    // folded words of its first eight bytes and of its last eight (which
+    // overlap where it is shorter than sixteen): the first word's product
+    // mixed with the last one's bytes, and multiplied again.
+    static constexpr std::uint32_t tagOfWords(std::uint64_t first, std::uint64_t last) {
+        return static_cast<std::uint32_t>((((first * kMultiplier) ^ last) * kMultiplier) >> 32);
     }
 
     // Whether the two are spelt alike, as most uses of a name are: in a few
@@ -110,6 +117,16 @@ public:
 
 private:
     static constexpr int kHashBits = std::numeric_limits<std::size_t>::digits;
+    static constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+
+    // `count` bytes (1 to 8) from `at` with bit 0x20 set, the first in the
+    // lowest bits.
+    static std::uint64_t foldedWord(const char* at, std::size_t count) {
+        std::uint64_t folded = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            folded |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[i]) | 0x20) << (8 * i);
+        return folded;
+    }
     static_assert(kHashBits >= 32);
 
     struct Slot {

@@ -534,6 +534,10 @@ KOVRIN_INLINE bool scanRun(const char* data, const char* stop, Token& token, con
             // The name table's tag from the same word (for a keyword too:
             // no branch, and nothing reads it).
             nameTag = FoldedNameMap<int>::tagOfWord(folded);
+        } else if (length <= 16) {
+            // The name's bytes are its first word and its last.
+            constexpr std::uint64_t kLower = 0x2020202020202020ull;
+            nameTag = FoldedNameMap<int>::tagOfWords(littleWord(p) | kLower, littleWord(end - 8) | kLower);
         }
     } else if (lead.lead == Lead::Digit) {
         while (isDigit(static_cast<unsigned char>(*end))) ++end;

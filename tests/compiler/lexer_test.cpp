@@ -431,9 +431,9 @@ TEST(Lexer, LookingAheadSeesTheTokensThatNextGives) {
 
 // A name's tag, where the lexer hands one over, is the name table's tag of
 // its text, which the table would otherwise work out: a wrong one would
-// make a declared name unknown where it is used. The short names of a
-// plain line have theirs; a long one, and a name the general scan reads
-// (after a comment), have none.
+// make a declared name unknown where it is used. The names of up to
+// sixteen bytes of a plain line have theirs; a longer one, and a name the
+// general scan reads (after a comment), have none.
 TEST(Lexer, ANamesTagIsTheNameTablesTagOfItsText) {
     using Map = FoldedNameMap<int>;
     const std::string source = mixedSource(6000);
@@ -445,16 +445,18 @@ TEST(Lexer, ANamesTagIsTheNameTablesTagOfItsText) {
     }
 
     Diagnostics none;
-    Lexer plain("a Ab aBC abcd ABCDE _bcdef Abcdefg abcdefgh Lint1 LINT1 abcdefghi /* */ Lint1\n"sv, none);
+    Lexer plain("a Ab aBC abcd ABCDE _bcdef Abcdefg abcdefgh Lint1 LINT1 Gstring20 GSTRING20 abcdefghijklmnop abcdefghijklmnopq /* */ Lint1\n"sv, none);
     std::string tags;
     for (Token token = plain.next(); token.kind != Tok::End; token = plain.next()) {
         tags += std::string(plain.text(token)) + ": ";
         tags += token.nameTag == 0 ? "none\n" : token.nameTag == Map::tagOf(plain.text(token)) ? "its own\n" : "wrong\n";
     }
     EXPECT_EQ(tags, "a: its own\nAb: its own\naBC: its own\nabcd: its own\nABCDE: its own\n_bcdef: its own\n"
-                    "Abcdefg: its own\nabcdefgh: its own\nLint1: its own\nLINT1: its own\nabcdefghi: none\n"
+                    "Abcdefg: its own\nabcdefgh: its own\nLint1: its own\nLINT1: its own\nGstring20: its own\n"
+                    "GSTRING20: its own\nabcdefghijklmnop: its own\nabcdefghijklmnopq: none\n"
                     "Lint1: none\n");
     EXPECT_EQ(Map::tagOf("Lint1"), Map::tagOf("LINT1"));
+    EXPECT_EQ(Map::tagOf("Gstring20"), Map::tagOf("GSTRING20"));
     EXPECT_FALSE(none.any());
 }
 

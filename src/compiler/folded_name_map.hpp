@@ -31,6 +31,12 @@
 
 #include "support/ascii_case.hpp"
 
+#if defined(__GNUC__) || defined(__clang__)
+#define KOVRIN_NAME_MAP_NOINLINE [[gnu::noinline]]
+#else
+#define KOVRIN_NAME_MAP_NOINLINE
+#endif
+
 namespace kovrin::compiler {
 
 template <typename T>
@@ -42,30 +48,59 @@ public:
     };
 
     // The entry of `name`, made with a T{} where there was none, and then
-    // `fresh`. The reference stays valid until the next call.
-    Entry& get(std::string_view name, bool& fresh) {
-        if (slots_.empty()) resize(64);
-        const auto tag = static_cast<std::uint32_t>(FoldedHash{}(name) >> (kHashBits - 32));
-        for (std::size_t i = tag >> shift_;; i = (i + 1) & mask_) {
-            Slot& slot = slots_[i];
-            if (slot.entry == 0) {
-                if (2 * (entries_.size() + 1) > slots_.size()) {
-                    resize(2 * slots_.size());
-                    return get(name, fresh);
-                }
-                entries_.push_back({name});
-                slot = {tag, static_cast<std::uint32_t>(entries_.size())};
-                fresh = true;
-                return entries_.back();
-            }
-            if (slot.tag == tag) {
-                Entry& entry = entries_[slot.entry - 1];
-                if (sameBytes(entry.name, name) || equalFolded(entry.name, name)) {
-                    fresh = false;
-                    return entry;
+    // `fresh`. The reference stays valid until the next call. `tag` is
+    // tagOf(name) where the caller has it, or 0. Finding an entry, as
+    // nearly every use of a name does, is a few instructions inline; making
+    // one (and growing the slots) is out of line, which spares the common
+    // way a frame and the registers it saved.
+    Entry& get(std::string_view name, bool& fresh, std::uint32_t tag = 0) {
+        if (tag == 0) tag = tagOf(name);
+        if (!slots_.empty()) {
+            for (std::size_t i = tag >> shift_;; i = (i + 1) & mask_) {
+                const Slot slot = slots_[i];
+                if (slot.entry == 0) break;
+                if (slot.tag == tag) {
+                    Entry& entry = entries_[slot.entry - 1];
+                    if (sameBytes(entry.name, name) || equalFolded(entry.name, name)) {
+                        fresh = false;
+                        return entry;
+                    }
                 }
             }
         }
+        fresh = true;
+        return add(name, tag);
+    }
+
+    // A name's tag: 32 bits of its hash, which pick its slot and stand in
+    // the slot. A name of up to sixteen bytes, as nearly all are, has the
+    // tag of its folded words (tagOfWord, tagOfWords), longer ones
+    // FoldedHash's top bits.
+    static std::uint32_t tagOf(std::string_view name) {
+        const std::size_t size = name.size();
+        if (size == 0 || size > 16) return static_cast<std::uint32_t>(FoldedHash{}(name) >> (kHashBits - 32));
+        if (size <= 8) return tagOfWord(foldedWord(name.data(), size));
+        return tagOfWords(foldedWord(name.data(), 8), foldedWord(name.data() + size - 8, 8));
+    }
+
+    // The tag of a name of one to eight bytes from its folded word: its
+    // bytes with bit 0x20 set, the first in the lowest bits, 0 above the
+    // name's (so the word tells the length too). The top half of the word
+    // times an odd constant: every byte reaches the top bits, which pick the
+    // slot, the last bytes too ("Gint13", "Gint14"). The lexer has the word
+    // at hand from its keyword lookup, and hands the tag over with the name
+    // for two instructions, where hashing the name's bytes again took some
+    // thirty and a branch on its length.
+    static constexpr std::uint32_t tagOfWord(std::uint64_t folded) {
+        return static_cast<std::uint32_t>((folded * kMultiplier) >> 32);
+    }
+
+    // The same for a name of nine to sixteen bytes ("Gstring20") from the
+    // folded words of its first eight bytes and of its last eight (which
+    // overlap where it is shorter than sixteen): the first word's product
+    // mixed with the last one's bytes, and multiplied again.
+    static constexpr std::uint32_t tagOfWords(std::uint64_t first, std::uint64_t last) {
+        return static_cast<std::uint32_t>((((first * kMultiplier) ^ last) * kMultiplier) >> 32);
     }
 
     // Whether the two are spelt alike, as most uses of a name are: in a few
@@ -82,6 +117,16 @@ public:
 
 private:
     static constexpr int kHashBits = std::numeric_limits<std::size_t>::digits;
+    static constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+
+    // `count` bytes (1 to 8) from `at` with bit 0x20 set, the first in the
+    // lowest bits.
+    static std::uint64_t foldedWord(const char* at, std::size_t count) {
+        std::uint64_t folded = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            folded |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[i]) | 0x20) << (8 * i);
+        return folded;
+    }
     static_assert(kHashBits >= 32);
 
     struct Slot {
@@ -94,6 +139,17 @@ private:
         std::conditional_t<N == 8, std::uint64_t, std::uint32_t> value;
         std::memcpy(&value, at, N);
         return value;
+    }
+
+    // A new entry for `name`, which has none.
+    KOVRIN_NAME_MAP_NOINLINE Entry& add(std::string_view name, std::uint32_t tag) {
+        if (slots_.empty()) resize(64);
+        if (2 * (entries_.size() + 1) > slots_.size()) resize(2 * slots_.size());
+        std::size_t i = tag >> shift_;
+        while (slots_[i].entry != 0) i = (i + 1) & mask_;
+        entries_.push_back({name});
+        slots_[i] = {tag, static_cast<std::uint32_t>(entries_.size())};
+        return entries_.back();
     }
 
     void resize(std::size_t size) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "compiler/cp437.hpp"
+#include "compiler/folded_name_map.hpp"
 #include "names/predefined.hpp"
 #include "names/symbol_table.hpp"
 #include "support/ascii_case.hpp"
@@ -343,6 +344,7 @@ KOVRIN_NOINLINE void Lexer::scan(Token& token) {
     token.line = line_;
     token.column = static_cast<std::uint32_t>(pos_ - lineStart_ + 1);
     token.blankLineBefore = blank;
+    token.nameTag = 0;
     if (pos_ >= n) return;
 
     const auto at = [&](std::size_t i) -> unsigned char {
@@ -513,6 +515,7 @@ KOVRIN_INLINE bool scanRun(const char* data, const char* stop, Token& token, con
     const LeadByte& lead = kLeadBytes[static_cast<unsigned char>(*p)];
     const char* end = p + 1;
     Tok kind = Tok::Name;
+    std::uint32_t nameTag = 0;
     if (lead.lead == Lead::Punctuation) {
         kind = lead.one;
         if (static_cast<unsigned char>(*end) == lead.second) {
@@ -526,7 +529,15 @@ KOVRIN_INLINE bool scanRun(const char* data, const char* stop, Token& token, con
         const auto length = static_cast<std::size_t>(end - p);
         if (length <= 8) {
             constexpr std::uint64_t kLower = 0x2020202020202020ull;
-            kind = keywordOfWord((littleWord(p) | kLower) & kLowBytes[length]);
+            const std::uint64_t folded = (littleWord(p) | kLower) & kLowBytes[length];
+            kind = keywordOfWord(folded);
+            // The name table's tag from the same word (for a keyword too:
+            // no branch, and nothing reads it).
+            nameTag = FoldedNameMap<int>::tagOfWord(folded);
+        } else if (length <= 16) {
+            // The name's bytes are its first word and its last.
+            constexpr std::uint64_t kLower = 0x2020202020202020ull;
+            nameTag = FoldedNameMap<int>::tagOfWords(littleWord(p) | kLower, littleWord(end - 8) | kLower);
         }
     } else if (lead.lead == Lead::Digit) {
         while (isDigit(static_cast<unsigned char>(*end))) ++end;
@@ -574,6 +585,7 @@ KOVRIN_INLINE bool scanRun(const char* data, const char* stop, Token& token, con
     token.line = line;
     token.column = static_cast<std::uint32_t>(p - lineStart + 1);
     token.blankLineBefore = blank;
+    token.nameTag = nameTag;
     at = end;
     atLine = line;
     atLineStart = lineStart;

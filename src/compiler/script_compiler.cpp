@@ -137,6 +137,11 @@ private:
         bool fresh = false;
         return uses_.get(name, fresh);
     }
+    // The same for the name `token` is, with the tag the lexer made for it.
+    NameUses::Entry& use(const Token& token, std::string_view name) {
+        bool fresh = false;
+        return uses_.get(name, fresh, token.nameTag);
+    }
     bool isLocal(const NameUse& use) const { return use.localScope == localScope_; }
     void declareLocal(std::string_view name, Local local) {
         NameUse& entry = use(name).value;
@@ -274,7 +279,7 @@ void Compiler::variable(const Token& token, std::string_view name, Node& out) {
                                    "write the name of the local it stands for here");
         return;
     }
-    NameUses::Entry& entry = use(name);
+    NameUses::Entry& entry = use(token, name);
     const NameUse& found = entry.value;
     if (isLocal(found)) {
         out.opcode = found.local.isStr ? op::LocalStrRef : op::LocalIntRef;
@@ -311,7 +316,7 @@ void Compiler::variable(const Token& token, std::string_view name, Node& out) {
 
 void Compiler::callee(const Token& token, std::string_view name, Node& out) {
     out.opcode = op::CallBuiltin;
-    NameUses::Entry& entry = use(name);
+    NameUses::Entry& entry = use(token, name);
     NameUse& found = entry.value;
     if (isLocal(found)) {
         diagnostics_.add(token.line, token.column, quoted(name) + " is a variable, not a function");

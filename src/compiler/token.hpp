@@ -27,11 +27,16 @@ inline constexpr std::size_t kTokenKinds = static_cast<std::size_t>(Tok::MinusMi
 
 struct Token {
     Tok kind = Tok::End;
+    bool blankLineBefore = false;  // an empty line (or one of blanks only) stands between it and the token before
     std::uint32_t start = 0;   // byte offset in the source
     std::uint32_t length = 0;  // bytes of the token's text (a string's quotes included)
     std::uint32_t line = 1;    // 1-based
     std::uint32_t column = 1;  // 1-based, in bytes
-    bool blankLineBefore = false;  // an empty line (or one of blanks only) stands between it and the token before
+    // A name's tag in the name table (FoldedNameMap::tagOf), where the
+    // lexer had it at hand for a few instructions; 0 where it did not make
+    // one, and the table works it out. Beside the two small fields above,
+    // it keeps a token at 24 bytes.
+    std::uint32_t nameTag = 0;
 };
 
 }  // namespace kovrin::compiler

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compiler/diagnostics.hpp"
+#include "compiler/folded_name_map.hpp"
 #include "compiler/lexer.hpp"
 
 namespace kovrin::compiler {
@@ -426,6 +427,37 @@ TEST(Lexer, LookingAheadSeesTheTokensThatNextGives) {
         return out;
     };
     EXPECT_EQ(messages(diagnostics), messages(alone));
+}
+
+// A name's tag, where the lexer hands one over, is the name table's tag of
+// its text, which the table would otherwise work out: a wrong one would
+// make a declared name unknown where it is used. The names of up to
+// sixteen bytes of a plain line have theirs; a longer one, and a name the
+// general scan reads (after a comment), have none.
+TEST(Lexer, ANamesTagIsTheNameTablesTagOfItsText) {
+    using Map = FoldedNameMap<int>;
+    const std::string source = mixedSource(6000);
+    Diagnostics diagnostics;
+    Lexer lexer(source, diagnostics);
+    for (Token token = lexer.next(); token.kind != Tok::End; token = lexer.next()) {
+        if (token.nameTag == 0) continue;
+        ASSERT_EQ(token.nameTag, Map::tagOf(lexer.text(token))) << line(lexer, token);
+    }
+
+    Diagnostics none;
+    Lexer plain("a Ab aBC abcd ABCDE _bcdef Abcdefg abcdefgh Lint1 LINT1 Gstring20 GSTRING20 abcdefghijklmnop abcdefghijklmnopq /* */ Lint1\n"sv, none);
+    std::string tags;
+    for (Token token = plain.next(); token.kind != Tok::End; token = plain.next()) {
+        tags += std::string(plain.text(token)) + ": ";
+        tags += token.nameTag == 0 ? "none\n" : token.nameTag == Map::tagOf(plain.text(token)) ? "its own\n" : "wrong\n";
+    }
+    EXPECT_EQ(tags, "a: its own\nAb: its own\naBC: its own\nabcd: its own\nABCDE: its own\n_bcdef: its own\n"
+                    "Abcdefg: its own\nabcdefgh: its own\nLint1: its own\nLINT1: its own\nGstring20: its own\n"
+                    "GSTRING20: its own\nabcdefghijklmnop: its own\nabcdefghijklmnopq: none\n"
+                    "Lint1: none\n");
+    EXPECT_EQ(Map::tagOf("Lint1"), Map::tagOf("LINT1"));
+    EXPECT_EQ(Map::tagOf("Gstring20"), Map::tagOf("GSTRING20"));
+    EXPECT_FALSE(none.any());
 }
 
 // The tokens scanned ahead of those asked for are only ones that report

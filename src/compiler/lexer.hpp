@@ -31,8 +31,9 @@
 
 // peek() and next() are a few instructions each and called for every
 // token from everywhere in the parser: made calls in its larger functions,
-// their call cost as much as they do.
-#if defined(__GNUC__) || defined(__clang__)
+// their call cost as much as they do. The web module is built for size,
+// and there the copies of them in every caller cost more than the calls.
+#if (defined(__GNUC__) || defined(__clang__)) && !defined(__EMSCRIPTEN__)
 #define KOVRIN_LEXER_INLINE [[gnu::always_inline]] inline
 #else
 #define KOVRIN_LEXER_INLINE inline

@@ -87,6 +87,8 @@ public:
         return keptBefore_[position / 64] + bitCount(kept_[position / 64] & upTo(position));
     }
     bool kept(std::size_t position) const { return (kept_[position / 64] >> (position % 64) & 1) != 0; }
+    // Whether an entry begins at `position` (below covered()).
+    bool startsAt(std::size_t position) const { return (starts_[position / 64] >> (position % 64) & 1) != 0; }
     // Where the last entry at or before `position` (below covered()) begins;
     // kNone when none does.
     std::size_t lastStart(std::size_t position) const {
@@ -695,10 +697,17 @@ KOVRIN_WALK_INLINE bool Walker::operand(Instruction& in, std::size_t position, c
 Place Walker::placeOf(std::uint16_t target) const {
     const std::size_t end = reader_.position();
     const std::size_t covered = entries_.covered();
+    Place place;
+    if (target < covered && entries_.startsAt(target)) {
+        // Where nearly every offset points: the first byte of an entry
+        // (a statement mark, an instruction, a record), no search needed.
+        const std::size_t k = entries_.keptUpTo(target) - (entries_.kept(target) ? 1 : 0);
+        if (k < kept_.size()) place = kept_[k];
+        return place;
+    }
     // The target falls in the entry that begins last at or before it.
     const std::size_t at =
         covered == 0 ? EntryBits::kNone : entries_.lastStart(std::min<std::size_t>(target, covered - 1));
-    Place place;
     if (at == EntryBits::kNone) {
         place.kind = Place::Kind::Beyond;  // no entry at or before it: cannot happen from 0
     } else if (at == covered - 1 && target >= end) {

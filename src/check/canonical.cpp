@@ -622,7 +622,20 @@ KOVRIN_WALK_INLINE bool Walker::operand(Instruction& in, std::size_t position, c
     case Operand::Text8:
     case Operand::Text16: {
         number = step.shape == Operand::Text16 ? reader_.readU16() : reader_.readU8();
-        in.text = texts_->keepStored(reader_.readSpan(static_cast<std::size_t>(number) + 1));
+        const std::span<const std::uint8_t> stored = reader_.readSpan(static_cast<std::size_t>(number) + 1);
+        // Compared with an expected script, the text is only compared and
+        // left: viewed where it stands when its one zero byte is the last
+        // (as a compiler writes it), kept without its zero bytes otherwise.
+        if (expected_ != nullptr && !stored.empty() && stored.back() == 0) {
+            const std::size_t size = stored.size() - 1;
+            std::size_t i = 0;
+            while (i < size && stored[i] != 0) ++i;
+            if (i == size) {
+                in.text = std::string_view(reinterpret_cast<const char*>(stored.data()), size);
+                break;
+            }
+        }
+        in.text = texts_->keepStored(stored);
         break;
     }
     }

@@ -271,14 +271,49 @@ enum class Fold : std::uint8_t {
 // once: the shape of its operand, what becomes of it, and whether (its
 // opcode folded) it points somewhere that becomes a place. Four bytes, so
 // that a row is one load.
+// The common instructions (an operand kept as it stands, an integer
+// literal of any width, a global reference) are read in one dispatch on
+// `quick`; the others go through every fold (Walker::operand), three
+// dispatches in turn.
+enum class Quick : std::uint8_t {
+    Other,      // through Walker::operand
+    None,       // no operand, kept as it is
+    U8,         // the operand kept as it stands
+    U16,
+    I16,
+    I32,
+    IntU8,      // an integer literal, folded
+    IntI16,
+    GlobalU16,  // a global reference, folded (named through Walker::operand)
+};
+
 struct WalkStep {
     Operand shape = Operand::None;
     Fold fold = Fold::Plain;
     bool pending = false;
     bool assign = false;  // a 21 (see WalkTables::hasAssign)
+    Quick quick = Quick::Other;
 };
 
-constexpr WalkStep kUnreadableStep{Operand::None, Fold::Unreadable, false, false};
+constexpr WalkStep kUnreadableStep{Operand::None, Fold::Unreadable, false, false, Quick::Other};
+
+constexpr Quick quickOf(Operand shape, Fold fold) {
+    if (fold == Fold::Plain) {
+        switch (shape) {
+        case Operand::None: return Quick::None;
+        case Operand::U8: return Quick::U8;
+        case Operand::U16:
+        case Operand::Target: return Quick::U16;
+        case Operand::I16: return Quick::I16;
+        case Operand::I32: return Quick::I32;
+        default: return Quick::Other;
+        }
+    }
+    if (fold == Fold::IntLiteral && shape == Operand::U8) return Quick::IntU8;
+    if (fold == Fold::IntLiteral && shape == Operand::I16) return Quick::IntI16;
+    if (fold == Fold::GlobalReference && shape == Operand::U16) return Quick::GlobalU16;
+    return Quick::Other;
+}
 
 constexpr Fold foldOf(Opcode opcode) {
     switch (opcode) {
@@ -321,6 +356,7 @@ constexpr std::array<WalkStep, op::Count> walkSteps() {
                               opcode == op::GlobalRef2 || opcode == op::CallScript ||
                               opcode == op::Continue || opcode == op::Break;
         steps[code].assign = opcode == op::Assign;
+        steps[code].quick = quickOf(steps[code].shape, steps[code].fold);
     }
     return steps;
 }
@@ -551,7 +587,42 @@ bool Walker::function(Opcode first, std::uint16_t offset, std::size_t position) 
             in.opcode = opcode;
             in.offset = at;
             hasAssign |= static_cast<std::uint8_t>(step.assign);
-            const bool readable = operand(in, from, step);
+            bool readable = true;
+            switch (step.quick) {
+            case Quick::None:
+                break;
+            case Quick::U8:
+                in.number = reader_.readU8();
+                break;
+            case Quick::U16:
+                in.number = reader_.readU16();
+                break;
+            case Quick::I16:
+                in.number = reader_.readI16();
+                break;
+            case Quick::I32:
+                in.number = reader_.readI32();
+                break;
+            case Quick::IntU8:
+                in.opcode = op::Int32Lit;
+                in.number = reader_.readU8();
+                break;
+            case Quick::IntI16:
+                in.opcode = op::Int32Lit;
+                in.number = reader_.readI16();
+                break;
+            case Quick::GlobalU16:
+                if (named_) {
+                    readable = operand(in, from, step);
+                    break;
+                }
+                in.opcode = op::GlobalRef;
+                in.number = reader_.readU16();
+                break;
+            case Quick::Other:
+                readable = operand(in, from, step);
+                break;
+            }
             if (step.pending) {
                 pending_.push_back({index, place.slot, static_cast<std::uint16_t>(in.number)});
             }

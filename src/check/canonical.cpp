@@ -267,10 +267,6 @@ enum class Fold : std::uint8_t {
     LocalReference,    // names the local or parameter
 };
 
-// What the walk asks of every instruction, taken from the opcode table
-// once: the shape of its operand, what becomes of it, and whether (its
-// opcode folded) it points somewhere that becomes a place. Four bytes, so
-// that a row is one load.
 // The common instructions (an operand kept as it stands, an integer
 // literal of any width, a global reference) are read in one dispatch on
 // `quick`; the others go through every fold (Walker::operand), three
@@ -287,6 +283,10 @@ enum class Quick : std::uint8_t {
     GlobalU16,  // a global reference, folded (named through Walker::operand)
 };
 
+// What the walk asks of every instruction, taken from the opcode table
+// once: the shape of its operand, what becomes of it, whether (its opcode
+// folded) it points somewhere that becomes a place, and its quick way if
+// it has one. Five bytes, so that a row is read in one or two loads.
 struct WalkStep {
     Operand shape = Operand::None;
     Fold fold = Fold::Plain;

@@ -87,6 +87,8 @@ public:
         return keptBefore_[position / 64] + bitCount(kept_[position / 64] & upTo(position));
     }
     bool kept(std::size_t position) const { return (kept_[position / 64] >> (position % 64) & 1) != 0; }
+    // Whether an entry begins at `position` (below covered()).
+    bool startsAt(std::size_t position) const { return (starts_[position / 64] >> (position % 64) & 1) != 0; }
     // Where the last entry at or before `position` (below covered()) begins;
     // kNone when none does.
     std::size_t lastStart(std::size_t position) const {
@@ -265,18 +267,53 @@ enum class Fold : std::uint8_t {
     LocalReference,    // names the local or parameter
 };
 
+// The common instructions (an operand kept as it stands, an integer
+// literal of any width, a global reference) are read in one dispatch on
+// `quick`; the others go through every fold (Walker::operand), three
+// dispatches in turn.
+enum class Quick : std::uint8_t {
+    Other,      // through Walker::operand
+    None,       // no operand, kept as it is
+    U8,         // the operand kept as it stands
+    U16,
+    I16,
+    I32,
+    IntU8,      // an integer literal, folded
+    IntI16,
+    GlobalU16,  // a global reference, folded (named through Walker::operand)
+};
+
 // What the walk asks of every instruction, taken from the opcode table
-// once: the shape of its operand, what becomes of it, and whether (its
-// opcode folded) it points somewhere that becomes a place. Four bytes, so
-// that a row is one load.
+// once: the shape of its operand, what becomes of it, whether (its opcode
+// folded) it points somewhere that becomes a place, and its quick way if
+// it has one. Five bytes, so that a row is read in one or two loads.
 struct WalkStep {
     Operand shape = Operand::None;
     Fold fold = Fold::Plain;
     bool pending = false;
     bool assign = false;  // a 21 (see WalkTables::hasAssign)
+    Quick quick = Quick::Other;
 };
 
-constexpr WalkStep kUnreadableStep{Operand::None, Fold::Unreadable, false, false};
+constexpr WalkStep kUnreadableStep{Operand::None, Fold::Unreadable, false, false, Quick::Other};
+
+constexpr Quick quickOf(Operand shape, Fold fold) {
+    if (fold == Fold::Plain) {
+        switch (shape) {
+        case Operand::None: return Quick::None;
+        case Operand::U8: return Quick::U8;
+        case Operand::U16:
+        case Operand::Target: return Quick::U16;
+        case Operand::I16: return Quick::I16;
+        case Operand::I32: return Quick::I32;
+        default: return Quick::Other;
+        }
+    }
+    if (fold == Fold::IntLiteral && shape == Operand::U8) return Quick::IntU8;
+    if (fold == Fold::IntLiteral && shape == Operand::I16) return Quick::IntI16;
+    if (fold == Fold::GlobalReference && shape == Operand::U16) return Quick::GlobalU16;
+    return Quick::Other;
+}
 
 constexpr Fold foldOf(Opcode opcode) {
     switch (opcode) {
@@ -319,6 +356,7 @@ constexpr std::array<WalkStep, op::Count> walkSteps() {
                               opcode == op::GlobalRef2 || opcode == op::CallScript ||
                               opcode == op::Continue || opcode == op::Break;
         steps[code].assign = opcode == op::Assign;
+        steps[code].quick = quickOf(steps[code].shape, steps[code].fold);
     }
     return steps;
 }
@@ -549,7 +587,42 @@ bool Walker::function(Opcode first, std::uint16_t offset, std::size_t position) 
             in.opcode = opcode;
             in.offset = at;
             hasAssign |= static_cast<std::uint8_t>(step.assign);
-            const bool readable = operand(in, from, step);
+            bool readable = true;
+            switch (step.quick) {
+            case Quick::None:
+                break;
+            case Quick::U8:
+                in.number = reader_.readU8();
+                break;
+            case Quick::U16:
+                in.number = reader_.readU16();
+                break;
+            case Quick::I16:
+                in.number = reader_.readI16();
+                break;
+            case Quick::I32:
+                in.number = reader_.readI32();
+                break;
+            case Quick::IntU8:
+                in.opcode = op::Int32Lit;
+                in.number = reader_.readU8();
+                break;
+            case Quick::IntI16:
+                in.opcode = op::Int32Lit;
+                in.number = reader_.readI16();
+                break;
+            case Quick::GlobalU16:
+                if (named_) {
+                    readable = operand(in, from, step);
+                    break;
+                }
+                in.opcode = op::GlobalRef;
+                in.number = reader_.readU16();
+                break;
+            case Quick::Other:
+                readable = operand(in, from, step);
+                break;
+            }
             if (step.pending) {
                 pending_.push_back({index, place.slot, static_cast<std::uint16_t>(in.number)});
             }
@@ -620,7 +693,20 @@ KOVRIN_WALK_INLINE bool Walker::operand(Instruction& in, std::size_t position, c
     case Operand::Text8:
     case Operand::Text16: {
         number = step.shape == Operand::Text16 ? reader_.readU16() : reader_.readU8();
-        in.text = texts_->keepStored(reader_.readSpan(static_cast<std::size_t>(number) + 1));
+        const std::span<const std::uint8_t> stored = reader_.readSpan(static_cast<std::size_t>(number) + 1);
+        // Compared with an expected script, the text is only compared and
+        // left: viewed where it stands when its one zero byte is the last
+        // (as a compiler writes it), kept without its zero bytes otherwise.
+        if (expected_ != nullptr && !stored.empty() && stored.back() == 0) {
+            const std::size_t size = stored.size() - 1;
+            std::size_t i = 0;
+            while (i < size && stored[i] != 0) ++i;
+            if (i == size) {
+                in.text = std::string_view(reinterpret_cast<const char*>(stored.data()), size);
+                break;
+            }
+        }
+        in.text = texts_->keepStored(stored);
         break;
     }
     }
@@ -695,10 +781,17 @@ KOVRIN_WALK_INLINE bool Walker::operand(Instruction& in, std::size_t position, c
 Place Walker::placeOf(std::uint16_t target) const {
     const std::size_t end = reader_.position();
     const std::size_t covered = entries_.covered();
+    Place place;
+    if (target < covered && entries_.startsAt(target)) {
+        // Where nearly every offset points: the first byte of an entry
+        // (a statement mark, an instruction, a record), no search needed.
+        const std::size_t k = entries_.keptUpTo(target) - (entries_.kept(target) ? 1 : 0);
+        if (k < kept_.size()) place = kept_[k];
+        return place;
+    }
     // The target falls in the entry that begins last at or before it.
     const std::size_t at =
         covered == 0 ? EntryBits::kNone : entries_.lastStart(std::min<std::size_t>(target, covered - 1));
-    Place place;
     if (at == EntryBits::kNone) {
         place.kind = Place::Kind::Beyond;  // no entry at or before it: cannot happen from 0
     } else if (at == covered - 1 && target >= end) {

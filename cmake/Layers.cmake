@@ -81,7 +81,7 @@ target_link_libraries(kovrin_check PUBLIC kovrin_compiler kovrin_dis kovrin_scri
 target_link_libraries(kovrin_shell PUBLIC kovrin_platform kovrin_support)
 target_link_libraries(kovrin_driver PUBLIC kovrin_shell kovrin_platform kovrin_script kovrin_names kovrin_support)
 target_link_libraries(kovrin_cc PUBLIC kovrin_shell kovrin_platform kovrin_compiler kovrin_support)
-target_link_libraries(kovrin_check_command PUBLIC kovrin_shell kovrin_check kovrin_support)
+target_link_libraries(kovrin_check_command PUBLIC kovrin_shell kovrin_check kovrin_script kovrin_support)
 target_link_libraries(kovrin_dis_command PUBLIC kovrin_shell kovrin_dis kovrin_support)
 
 # Every layer, for the tests and benchmarks, which reach into all of them.

@@ -12,6 +12,7 @@
 #include "names/format.hpp"
 #include "names/symbol_table.hpp"
 #include "script/decompile.hpp"
+#include "script/script_decoder.hpp"
 
 namespace kovrin::check {
 
@@ -117,12 +118,13 @@ namespace {
 
 // 1. The script as kovrin decompiles it, for an output named as kovrin
 // names it.
-Decompiled decompileAsKovrin(std::span<const std::uint8_t> file, std::string_view fileName) {
+Decompiled decompileAsKovrin(ScriptDecoder& decoder, std::span<const std::uint8_t> file,
+                             std::string_view fileName) {
     std::string outputName(fileName);
     const std::size_t dot = outputName.find_last_of("./\\");
     if (dot != std::string::npos && outputName[dot] == '.') outputName.resize(dot);
     outputName += ".slt";
-    return decompile(file, fileName, outputName);
+    return decompile(decoder, file, fileName, outputName);
 }
 
 // 2. Kovrin's text compiled. Every function whose text holds an error gets
@@ -307,6 +309,12 @@ void markNotRebuilt(ScriptVerdict& verdict, const CanonicalScript& original, con
 }  // namespace
 
 RebuildCheck checkRebuilt(std::span<const std::uint8_t> file, std::string_view fileName) {
+    ScriptDecoder decoder;
+    return checkRebuilt(decoder, file, fileName);
+}
+
+RebuildCheck checkRebuilt(ScriptDecoder& decoder, std::span<const std::uint8_t> file,
+                          std::string_view fileName) {
     RebuildCheck result;
     if (!isCompiledScript(file)) {
         result.verdict.notCompared = kNotAScript;
@@ -314,7 +322,7 @@ RebuildCheck checkRebuilt(std::span<const std::uint8_t> file, std::string_view f
     }
     // Named only if a difference is to be told (compareRebuilt).
     CanonicalScript original = canonicalForm(file, InstructionNames::Left);
-    Decompiled decompiled = decompileAsKovrin(file, fileName);
+    Decompiled decompiled = decompileAsKovrin(decoder, file, fileName);
     result.source = std::move(decompiled.text);
     const SourceLines quoting(kRebuiltSource, result.source, {});
 

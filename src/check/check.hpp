@@ -35,6 +35,10 @@
 
 #include "check/verdict.hpp"
 
+namespace kovrin {
+class ScriptDecoder;
+}
+
 namespace kovrin::check {
 
 struct RebuildCheck {
@@ -43,6 +47,11 @@ struct RebuildCheck {
 };
 
 RebuildCheck checkRebuilt(std::span<const std::uint8_t> file, std::string_view fileName);
+// The same through `decoder` (script_decoder.hpp), which a run over many
+// scripts keeps for all of them: a decoder's tables are made once, where
+// one made for every script made them again for each.
+RebuildCheck checkRebuilt(ScriptDecoder& decoder, std::span<const std::uint8_t> file,
+                          std::string_view fileName);
 
 ScriptVerdict checkSource(std::span<const std::uint8_t> file, std::string_view source,
                           std::string_view sourceName);

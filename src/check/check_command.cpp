@@ -7,6 +7,7 @@
 #include "check/json_report.hpp"
 #include "check/names_from_source.hpp"
 #include "check/report.hpp"
+#include "script/script_decoder.hpp"
 #include "shell/file_arguments.hpp"
 #include "shell/output_file.hpp"
 #include "shell/tool_command.hpp"
@@ -169,13 +170,14 @@ int runCheck(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (!namesOut.empty()) return shell::usageError(kTool, err, "--write-names needs FILE.slc FILE.slt");
 
     int status = 0;
+    ScriptDecoder decoder;  // one for the run
     for (const shell::FileArgument& file : files) {
         std::vector<std::uint8_t> bytes;
         if (!readScript(file, bytes, reports)) {
             status = 1;
             continue;
         }
-        status |= reports.show(file.path, checkRebuilt(bytes, file.path).verdict);
+        status |= reports.show(file.path, checkRebuilt(decoder, bytes, file.path).verdict);
     }
     out.flush();
     return status;

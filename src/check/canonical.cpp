@@ -13,8 +13,9 @@
 #include "support/key_index.hpp"
 
 // Reading an operand is the walk's inner step: kept inline in both walks
-// (the one that makes a form and the one that compares as it reads).
-#if defined(__GNUC__)
+// (the one that makes a form and the one that compares as it reads), but
+// in the web module, which is built for size.
+#if defined(__GNUC__) && !defined(__EMSCRIPTEN__)
 #define KOVRIN_WALK_INLINE inline __attribute__((always_inline))
 #else
 #define KOVRIN_WALK_INLINE inline

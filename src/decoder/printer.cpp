@@ -11,8 +11,8 @@
 #include <string_view>
 
 // Writing a line is the printer's inner step: kept inline, with what it
-// seldom needs out of the way.
-#if defined(__GNUC__)
+// seldom needs out of the way (but in the web module, built for size).
+#if defined(__GNUC__) && !defined(__EMSCRIPTEN__)
 #define KOVRIN_INLINE inline __attribute__((always_inline))
 #define KOVRIN_NOINLINE __attribute__((noinline))
 #else

@@ -122,10 +122,7 @@ private:
     // `count` bytes (1 to 8) from `at` with bit 0x20 set, the first in the
     // lowest bits.
     static std::uint64_t foldedWord(const char* at, std::size_t count) {
-        std::uint64_t folded = 0;
-        for (std::size_t i = 0; i < count; ++i)
-            folded |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[i]) | 0x20) << (8 * i);
-        return folded;
+        return littleEndianWord(at, count) | 0x2020202020202020ull >> (8 * (8 - count));
     }
     static_assert(kHashBits >= 32);
 

@@ -116,16 +116,7 @@ constexpr std::array<std::uint64_t, 9> kLowBytes = [] {
 }();
 
 // The eight bytes at `at` as a word, the first in the lowest bits.
-KOVRIN_INLINE std::uint64_t littleWord(const char* at) {
-    std::uint64_t value = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&value, at, 8);
-    } else {
-        for (std::size_t j = 0; j < 8; ++j)
-            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[j])) << (8 * j);
-    }
-    return value;
-}
+KOVRIN_INLINE std::uint64_t littleWord(const char* at) { return littleEndianWord(at, 8); }
 
 // The punctuation or operator that `c` begins, `d` being the byte after it
 // (0 at the end of the source); a length of 0 where `c` begins none.

@@ -27,6 +27,20 @@ constexpr bool equalFolded(std::string_view a, std::string_view b) {
     return true;
 }
 
+// `count` bytes (at most 8) from `at` as a word, the first in the lowest
+// bits, on any machine: what name hashes and the lexer's word-at-a-time
+// scans read.
+inline std::uint64_t littleEndianWord(const char* at, std::size_t count) {
+    std::uint64_t value = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&value, at, count);
+    } else {
+        for (std::size_t j = 0; j < count; ++j)
+            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[j])) << (8 * j);
+    }
+    return value;
+}
+
 // Bits 0x20 set in every byte: the letters fold to lower case, and the other
 // bytes of a name (digits, '_', and the ':' and '-' of kovrin's fallback
 // texts) keep a value of their own, so names equal without regard to case
@@ -47,41 +61,28 @@ struct FoldedHash {
         std::uint64_t h = size * kMix;
         std::size_t i = 0;
         for (; i + 8 <= size; i += 8) {
-            h = (h ^ (word(p + i, 8) | kLower)) * kMix;
+            h = (h ^ (littleEndianWord(p + i, 8) | kLower)) * kMix;
             h ^= h >> 29;
         }
         if (const std::size_t rest = size - i; rest != 0) {
             std::uint64_t last = 0;
             if constexpr (std::endian::native == std::endian::little) {
                 if (i != 0) {
-                    last = word(p + size - 8, 8) >> (8 * (8 - rest));
+                    last = littleEndianWord(p + size - 8, 8) >> (8 * (8 - rest));
                 } else if (rest >= 4) {
-                    last = word(p, 4) | word(p + rest - 4, 4) << (8 * (rest - 4));
+                    last = littleEndianWord(p, 4) | littleEndianWord(p + rest - 4, 4) << (8 * (rest - 4));
                 } else if (rest >= 2) {
-                    last = word(p, 2) | word(p + rest - 2, 2) << (8 * (rest - 2));
+                    last = littleEndianWord(p, 2) | littleEndianWord(p + rest - 2, 2) << (8 * (rest - 2));
                 } else {
                     last = static_cast<unsigned char>(p[0]);
                 }
             } else {
-                last = word(p + i, rest);
+                last = littleEndianWord(p + i, rest);
             }
             h = (h ^ (last | kLower >> (8 * (8 - rest)))) * kMix;
             h ^= h >> 29;
         }
         return static_cast<std::size_t>(h);
-    }
-
-private:
-    // `count` bytes (at most 8) from `at`, the first in the lowest bits.
-    static std::uint64_t word(const char* at, std::size_t count) {
-        std::uint64_t value = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&value, at, count);
-        } else {
-            for (std::size_t j = 0; j < count; ++j)
-                value |= static_cast<std::uint64_t>(static_cast<unsigned char>(at[j])) << (8 * j);
-        }
-        return value;
     }
 };
 
